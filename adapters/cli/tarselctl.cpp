@@ -11,6 +11,7 @@
 #include "cli/keymap_report.h"
 #include "cli/macros_command.h"
 #include "cli/message_loop.h"
+#include "cli/profiles_command.h"
 #include "cli/setting_change.h"
 #include "config/atomic_file.h"
 #include "config/configuration.h"
@@ -198,12 +199,14 @@ int RunShow(Context& context, const std::vector<std::string>& args) {
 }
 
 int RunApply(Context& context, const std::vector<std::string>& args) {
-  if (args.size() != 1 || args[0].starts_with("-")) {
-    return Fail(context, kExitBadInput, "apply: expects one keymap file");
+  const bool byName = args.size() == 2 && args[0] == "--profile";
+  if (!byName && (args.size() != 1 || args[0].starts_with("-"))) {
+    return Fail(context, kExitBadInput, "apply: expects one keymap file or --profile NAME");
   }
   // The file is checked before the keyboard is touched.
   auto fromFile = std::make_unique<Configuration>();
-  if (auto problem = LoadKeymapExactly(args[0], *fromFile)) {
+  if (auto problem = byName ? LoadNamedProfile(context.env.programFolder, args[1], *fromFile)
+                            : LoadKeymapExactly(args[0], *fromFile)) {
     return Fail(context, kExitBadInput, *problem);
   }
   auto config = std::make_unique<Configuration>();
@@ -311,6 +314,10 @@ int RunAssign(Context& context, const std::vector<std::string>& args) {
   return Report(context, RunAssignCommand(args, context.env.out));
 }
 
+int RunProfiles(Context& context, const std::vector<std::string>& args) {
+  return Report(context, RunProfilesCommand(args, context.env.programFolder, context.env.out));
+}
+
 struct Subcommand {
   const char* name;
   const char* usage;
@@ -321,11 +328,12 @@ constexpr Subcommand kSubcommands[] = {
     {"list", "list", RunList},
     {"read", "read [-o FILE]", RunRead},
     {"show", "show FILE [--json]", RunShow},
-    {"apply", "apply FILE", RunApply},
+    {"apply", "apply FILE | apply --profile NAME", RunApply},
     {"set", "set SETTING VALUE [SETTING VALUE ...]", RunSet},
     {"watch", "watch [--launch]", RunWatch},
     {"macros", "macros FILE [--json]", RunMacros},
     {"assign", "assign FILE KEY KIND [ARGS] [--macros LIBRARY]", RunAssign},
+    {"profiles", "profiles", RunProfiles},
 };
 
 std::string Usage() {

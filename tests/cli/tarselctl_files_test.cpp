@@ -366,5 +366,48 @@ TEST_F(TarselctlFilesTest, HelpNamesTheFileCommands) {
   EXPECT_TRUE(Has(help.out, "MacroDefine.bin beside FILE, or --macros LIBRARY"));
 }
 
+TEST_F(TarselctlFilesTest, ProfilesListsTheConfigureFolderInListOrder) {
+  const fs::path configure = folder_.path() / "program" / "Configure";
+  Outcome listed = Run({"profiles"});
+  EXPECT_EQ(listed.exitCode, 0);
+  EXPECT_EQ(listed.out, "");
+  EXPECT_FALSE(fs::exists(configure));  // listing creates nothing
+
+  fs::create_directories(configure);
+  for (const char* name : {"work.bin", "Game.bin", "游戏.bin", "notes.txt"}) {
+    testing::WriteAll(configure / name, std::vector<uint8_t>(10060, 1));
+  }
+  listed = Run({"profiles"});
+  EXPECT_EQ(listed.exitCode, 0);
+  EXPECT_EQ(listed.out, "Game\nwork\n游戏\n");
+  EXPECT_EQ(Run({"profiles", "extra"}).exitCode, 1);
+}
+
+TEST_F(TarselctlFilesTest, ApplyRefusesAProfileItCannotUseBeforeLookingForTheKeyboard) {
+  // No transport is given: reaching the keyboard would throw.
+  const fs::path configure = folder_.path() / "program" / "Configure";
+  fs::create_directories(configure);
+  testing::WriteAll(configure / "Profile_1.bin", std::vector<uint8_t>(10060, 0));
+  testing::WriteAll(configure / "Stray.bin", std::vector<uint8_t>(500, 1));
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"apply", "--profile", "Profile_1"},
+       "tarselctl: profile 'Profile_1' is empty: save a configuration into it first\n"},
+      {{"apply", "--profile", "Missing"},
+       "tarselctl: no profile 'Missing' in " + configure.string() + " (see tarselctl profiles)\n"},
+      {{"apply", "--profile", "Stray"},
+       "tarselctl: " + (configure / "Stray.bin").string() +
+           ": not a profile (a profile has 10060 or 206920 bytes)\n"},
+      {{"apply", "--profile"}, "tarselctl: apply: expects one keymap file or --profile NAME\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Run(c.args);
+    EXPECT_EQ(outcome.exitCode, 1) << c.error;
+    EXPECT_EQ(outcome.err, c.error);
+  }
+}
+
 }  // namespace
 }  // namespace tarsel

@@ -167,6 +167,30 @@ TEST_F(TarselctlTest, ReadShowSetAndApplyRoundTrip) {
   EXPECT_NE(reread.out.find("brightness 50"), std::string::npos);
 }
 
+TEST_F(TarselctlTest, ApplyProfileWritesWhatDiffersAndRefusesAnEmptyOne) {
+  StartSim();
+  const fs::path configure = programFolder_ / "Configure";
+  fs::create_directories(configure);
+  ASSERT_EQ(Run({"read", "-o", (configure / "Game.bin").string()}).exitCode, 0);
+  std::ofstream(configure / "Profile_1.bin", std::ios::binary)
+      << std::string(sizeof(DeviceStateBlock), '\0');
+  ASSERT_EQ(Run({"set", "brightness", "20"}).exitCode, 0);
+
+  std::size_t before = sim_->Log().size();
+  const Outcome refused = Run({"apply", "--profile", "Profile_1"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("save a configuration into it first"), std::string::npos);
+  EXPECT_EQ(sim_->Log().size(), before);  // the keyboard was not touched
+
+  const Outcome applied = Run({"apply", "--profile", "Game"});
+  EXPECT_EQ(applied.exitCode, 0) << applied.err;
+  const auto sets = sim_->FeatureSets(before);
+  ASSERT_GE(sets.size(), 2u);
+  EXPECT_EQ(sets.back(), (std::vector<uint8_t>{0x08, 2, 1}));  // the lighting alone
+  EXPECT_EQ(sets[sets.size() - 2], (std::vector<uint8_t>{0x81, 0, 0}));
+  EXPECT_NE(Run({"read"}).out.find("brightness 50"), std::string::npos);
+}
+
 TEST_F(TarselctlTest, UnconfirmedWriteHasItsOwnExitCode) {
   StartSim({"--drop-acks"});
   const Outcome outcome = Run({"set", "win-lock", "on"});

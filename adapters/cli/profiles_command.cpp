@@ -1,0 +1,48 @@
+#include "cli/profiles_command.h"
+
+#include <ostream>
+
+#include "cli/tarselctl.h"
+#include "config/keymap_file.h"
+#include "config/utf_text.h"
+#include "profiles/profile_shelf.h"
+
+namespace tarsel {
+
+CommandResult RunProfilesCommand(const std::vector<std::string>& args,
+                                 const std::filesystem::path& dataFolder, std::ostream& out) {
+  if (!args.empty()) return {kExitBadInput, "profiles: unexpected argument '" + args[0] + "'"};
+  ProfileShelf shelf(ProfileFolderOf(dataFolder));
+  shelf.Rescan();
+  for (const ProfileEntry& row : shelf.Rows()) out << Utf16ToUtf8(row.name) << "\n";
+  return {};
+}
+
+std::optional<std::string> LoadNamedProfile(const std::filesystem::path& dataFolder,
+                                            std::string_view name, Configuration& config) {
+  ProfileShelf shelf(ProfileFolderOf(dataFolder));
+  shelf.Rescan();
+  const std::optional<std::u16string> wanted = Utf8ToUtf16(name);
+  const std::optional<std::size_t> row = wanted ? shelf.Find(*wanted) : std::nullopt;
+  if (!row) {
+    return "no profile '" + std::string(name) + "' in " + shelf.Folder().string() +
+           " (see tarselctl profiles)";
+  }
+  const std::filesystem::path& file = shelf.Rows()[*row].path;
+  std::vector<uint8_t> bytes;
+  const ProfileResult read = ReadProfileBytes(file, bytes);
+  switch (read.outcome) {
+    case ProfileOutcome::Done:
+      ParseKeymapBytes(bytes, config.block, config.store, false);
+      return std::nullopt;
+    case ProfileOutcome::EmptyProfile:
+      return "profile '" + std::string(name) + "' is empty: save a configuration into it first";
+    case ProfileOutcome::NotAProfile:
+      return file.string() + ": not a profile (a profile has " + std::to_string(kEmptyProfileSize) +
+             " or " + std::to_string(sizeof(KeymapFile)) + " bytes)";
+    default:
+      return file.string() + ": " + DescribeFileStatus(read.status);
+  }
+}
+
+}  // namespace tarsel
