@@ -2,8 +2,12 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
+#include <optional>
 
 #include "platform/key_source.h"
+
+class QKeyEvent;
 
 namespace tarsel {
 
@@ -18,8 +22,13 @@ class QtKeySource final : public QObject, public KeySource {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  KeyEventTime TimeOf(const QKeyEvent& key);
+
   MessageSink* sink_ = nullptr;
   KeyCaptureMode mode_ = KeyCaptureMode::PressesOnly;
+  // Window-system time minus steady-clock time, fixed at the first time-stamped event, so that
+  // differences between event times stay exactly those the window system reported.
+  std::optional<int64_t> windowSystemOffsetMs_;
 };
 
 }  // namespace tarsel
