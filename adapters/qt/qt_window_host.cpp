@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
+
+#include "key_code_map.h"
+#include "qt_edit_field.h"
+#include "qt_popup_menu.h"
 
 namespace tarsel {
 
@@ -50,6 +55,19 @@ void SkinWidget::mouseReleaseEvent(QMouseEvent* e) {
 void SkinWidget::mouseMoveEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   handler_.OnMouseMove(p.x(), p.y(), (e->buttons() & Qt::LeftButton) != 0);
+}
+
+void SkinWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  // The second press still acts as a press, as it did before double clicks were reported.
+  mousePressEvent(e);
+  if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton) return;
+  const QPoint p = e->position().toPoint();
+  handler_.OnMouseDoubleClick(ToButton(e->button()), p.x(), p.y());
+}
+
+void SkinWidget::keyPressEvent(QKeyEvent* e) {
+  if (const uint8_t vk = VirtualKeyFor(e->key(), e->nativeScanCode())) handler_.OnKeyDown(vk);
+  QWidget::keyPressEvent(e);
 }
 
 void SkinWidget::wheelEvent(QWheelEvent* e) {
@@ -201,6 +219,16 @@ int QtWindowHost::RunModal() {
 void QtWindowHost::EndDialog(int result) {
   endResult_ = result;
   if (modalLoop_) modalLoop_->exit(result);
+}
+
+std::unique_ptr<EditField> QtWindowHost::CreateEditField(Rect clientRect,
+                                                         const EditFieldOptions& options,
+                                                         EditFieldListener& listener) {
+  return std::make_unique<QtEditField>(*widget_, clientRect, options, listener);
+}
+
+MenuChoice QtWindowHost::RunPopupMenu(const std::vector<MenuItem>& items, Point screenPoint) {
+  return RunQtPopupMenu(widget_.get(), items, QPoint(screenPoint.x, screenPoint.y));
 }
 
 std::unique_ptr<WindowHost> QtWindowFactory::CreateSkinnedWindow(WindowHandler& handler,

@@ -32,6 +32,8 @@ class SkinWidget final : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -63,6 +65,9 @@ class QtWindowHost final : public WindowHost {
   int RunModal() override;
   void EndDialog(int result) override;
   MessageSink& Messages() override { return *sink_; }
+  std::unique_ptr<EditField> CreateEditField(Rect clientRect, const EditFieldOptions& options,
+                                             EditFieldListener& listener) override;
+  MenuChoice RunPopupMenu(const std::vector<MenuItem>& items, Point screenPoint) override;
 
   QWidget& Widget() { return *widget_; }
   // Composes one frame (what Repaint shows) without showing it.

@@ -10,10 +10,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/canvas.h"
+#include "platform/edit_field.h"
 #include "platform/geometry.h"
 #include "platform/message_sink.h"
+#include "platform/popup_menu.h"
 
 namespace tarsel {
 
@@ -38,6 +41,9 @@ class WindowHandler {
   virtual void OnMouseDown(MouseButton button, int x, int y) = 0;
   virtual void OnMouseUp(MouseButton button, int x, int y) = 0;
   virtual void OnMouseMove(int x, int y, bool leftButtonDown) = 0;
+  // The second press of a double click: reported after its OnMouseDown (which keeps what a
+  // press does) and before its OnMouseUp.
+  virtual void OnMouseDoubleClick(MouseButton /*button*/, int /*x*/, int /*y*/) {}
   // Wheel turns are reported so a handler can swallow them; nothing happens by default.
   virtual void OnMouseWheel(int /*x*/, int /*y*/, int /*delta*/) {}
   virtual void OnFocusLost() {}
@@ -94,7 +100,24 @@ class WindowHost {
   // thread calls the handler directly; from another thread it waits for the handler, and returns
   // 0 without running it once the window is gone, so a worker never hangs on a closed window.
   virtual MessageSink& Messages() = 0;
+
+  // A native single-line edit over this window at clientRect (client pixels, edges inclusive),
+  // shown and enabled. It exists as long as the returned object, which is destroyed before this
+  // host; listener must outlive it.
+  virtual std::unique_ptr<EditField> CreateEditField(Rect clientRect,
+                                                     const EditFieldOptions& options,
+                                                     EditFieldListener& listener) = 0;
+  // Runs a pop-up menu owned by this window with its top-left corner at screenPoint (see
+  // ScreenPoint) and waits for the user's choice.
+  [[nodiscard]] virtual MenuChoice RunPopupMenu(const std::vector<MenuItem>& items,
+                                                Point screenPoint) = 0;
 };
+
+// The screen point of a client point of host's window, for placing a pop-up menu.
+inline Point ScreenPoint(const WindowHost& host, Point client) {
+  const Rect screen = host.ScreenRect();
+  return {screen.left + client.x, screen.top + client.y};
+}
 
 // Creates windows; owners make dialogs modal to them and centre them.
 class WindowFactory {

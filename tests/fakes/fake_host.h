@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "fakes/fake_edit_field.h"
 #include "fakes/recording_canvas.h"
 #include "platform/window_host.h"
 
@@ -54,6 +55,21 @@ class FakeWindowHost final : public WindowHost {
   }
   void EndDialog(int result) override { endResult = result; }
   MessageSink& Messages() override { return sink_; }
+  std::unique_ptr<EditField> CreateEditField(Rect rect, const EditFieldOptions& options,
+                                             EditFieldListener& listener) override {
+    return std::make_unique<FakeEditField>(edits, rect, options, listener);
+  }
+  MenuChoice RunPopupMenu(const std::vector<MenuItem>& items, Point screenPoint) override {
+    menus.push_back({items, screenPoint});
+    if (menuAnswers.empty()) return std::nullopt;
+    const MenuChoice answer = menuAnswers.front();
+    menuAnswers.pop_front();
+    // As on screen, only an enabled item can be chosen.
+    for (const MenuItem& item : items) {
+      if (answer && !item.separator && item.enabled && item.commandId == *answer) return answer;
+    }
+    return std::nullopt;
+  }
 
   // Delivers one posted message; false when none is waiting.
   bool PumpOne() {
@@ -73,6 +89,14 @@ class FakeWindowHost final : public WindowHost {
     handler_.OnMouseDown(MouseButton::Left, x, y);
     handler_.OnMouseUp(MouseButton::Left, x, y);
   }
+  // A double click as the window system reports it: a click, then a press with the double-click
+  // notice, then the release.
+  void DoubleClick(int x, int y) {
+    Click(x, y);
+    handler_.OnMouseDown(MouseButton::Left, x, y);
+    handler_.OnMouseDoubleClick(MouseButton::Left, x, y);
+    handler_.OnMouseUp(MouseButton::Left, x, y);
+  }
 
   std::u16string title;
   std::optional<Size> backgroundSize = Size{1000, 645};
@@ -87,6 +111,15 @@ class FakeWindowHost final : public WindowHost {
   std::map<int, int> timers;
   std::optional<int> endResult;
   std::deque<std::tuple<uint32_t, uintptr_t, intptr_t>> posted;
+  // The window's edit fields and their shared focus.
+  FakeEditFields edits;
+  // Pop-up menus shown, and the user's answers to the next ones (dismissed when none is left).
+  struct ShownMenu {
+    std::vector<MenuItem> items;
+    Point screenPoint;
+  };
+  std::vector<ShownMenu> menus;
+  std::deque<MenuChoice> menuAnswers;
 
  private:
   class Sink final : public MessageSink {
