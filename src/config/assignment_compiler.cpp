@@ -4,6 +4,7 @@
 
 #include "config/key_table.h"
 #include "config/keymap_file.h"
+#include "config/utf_text.h"
 
 namespace tarsel {
 namespace {
@@ -66,13 +67,7 @@ void SetFunctionCode(ActionRecord& record, const KeyMapEntry& code) {
 
 // Copies the path and its terminator, cut to the field's 255 code units; later bytes stay.
 void StorePath(ActionRecord& record, std::u16string_view path) {
-  const std::size_t end = std::min({path.find(u'\0'), path.size(), kActionPathUnits - 1});
-  for (std::size_t unit = 0; unit < end; ++unit) {
-    record.path[2 * unit] = uint8_t(path[unit] & 0xFF);
-    record.path[2 * unit + 1] = uint8_t(path[unit] >> 8);
-  }
-  record.path[2 * end] = 0;
-  record.path[2 * end + 1] = 0;
+  WriteUtf16Field(record.path, path);
 }
 
 void Mark(const AssignmentTarget& target, std::size_t k, bool changed) {

@@ -1,5 +1,6 @@
 #include "config/utf_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tarsel {
@@ -78,6 +79,28 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {
     i += length;
   }
   return out;
+}
+
+std::u16string ReadUtf16Field(std::span<const uint8_t> field) {
+  std::u16string text;
+  for (std::size_t unit = 0; 2 * unit + 1 < field.size(); ++unit) {
+    const auto c = static_cast<char16_t>(field[2 * unit] | (field[2 * unit + 1] << 8));
+    if (c == 0) break;
+    text.push_back(c);
+  }
+  return text;
+}
+
+void WriteUtf16Field(std::span<uint8_t> field, std::u16string_view text) {
+  const std::size_t units = field.size() / 2;
+  if (units == 0) return;
+  const std::size_t end = std::min({text.find(u'\0'), text.size(), units - 1});
+  for (std::size_t unit = 0; unit < end; ++unit) {
+    field[2 * unit] = static_cast<uint8_t>(text[unit] & 0xFF);
+    field[2 * unit + 1] = static_cast<uint8_t>(text[unit] >> 8);
+  }
+  field[2 * end] = 0;
+  field[2 * end + 1] = 0;
 }
 
 }  // namespace tarsel

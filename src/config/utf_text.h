@@ -1,7 +1,9 @@
 // Conversions between the UTF-16 texts the data files hold and the UTF-8 the system speaks.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,5 +15,13 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // UTF-8 to UTF-16; nothing when the text is not valid UTF-8 (an overlong form, a surrogate, a
 // cut sequence), so that no path or name is stored garbled.
 std::optional<std::u16string> Utf8ToUtf16(std::string_view text);
+
+// A fixed UTF-16LE text field of a record (names, paths): the code units up to the first 0 unit,
+// or all of them when the field holds no terminator.
+std::u16string ReadUtf16Field(std::span<const uint8_t> field);
+
+// Stores text up to its first 0 unit, cut so that the terminator still fits, then the
+// terminator. Bytes after the terminator stay as they were.
+void WriteUtf16Field(std::span<uint8_t> field, std::u16string_view text);
 
 }  // namespace tarsel

@@ -7,28 +7,19 @@
 #include <type_traits>
 
 #include "config/atomic_file.h"
+#include "config/utf_text.h"
 
 namespace tarsel {
 
 static_assert(std::is_trivially_copyable_v<MacroLibrary>);
 
 std::u16string MacroRecord::Name() const {
-  std::u16string text;
-  for (std::size_t unit = 0; unit < kMacroNameUnits; ++unit) {
-    const char16_t c = char16_t(name[2 * unit] | (name[2 * unit + 1] << 8));
-    if (c == 0) break;
-    text.push_back(c);
-  }
-  return text;
+  return ReadUtf16Field(name);
 }
 
 void MacroRecord::SetName(std::u16string_view text) {
   name.fill(0);
-  const std::size_t units = std::min(text.size(), kMacroNameUnits - 1);
-  for (std::size_t unit = 0; unit < units; ++unit) {
-    name[2 * unit] = uint8_t(text[unit] & 0xFF);
-    name[2 * unit + 1] = uint8_t(text[unit] >> 8);
-  }
+  WriteUtf16Field(name, text);
 }
 
 std::filesystem::path MacroFilePath(const std::filesystem::path& programFolder) {

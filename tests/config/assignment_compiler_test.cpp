@@ -10,10 +10,12 @@
 #include "config/key_table.h"
 #include "config/keymap_file.h"
 #include "config/temp_folder.h"
+#include "config/utf_text.h"
 
 namespace tarsel {
 namespace {
 
+using testing::GoldenBytes;
 using testing::ReadAll;
 using testing::TempFolder;
 
@@ -36,13 +38,7 @@ KeyMapEntry Entry(const char* hex) {
 }
 
 std::u16string PathOf(const ActionRecord& record) {
-  std::u16string path;
-  for (std::size_t unit = 0; unit < kActionPathUnits; ++unit) {
-    const char16_t c = char16_t(record.path[2 * unit] | (record.path[2 * unit + 1] << 8));
-    if (c == 0) break;
-    path.push_back(c);
-  }
-  return path;
+  return ReadUtf16Field(record.path);
 }
 
 class AssignmentCompilerTest : public ::testing::Test {
@@ -68,8 +64,7 @@ class AssignmentCompilerTest : public ::testing::Test {
     record.kind = kOldKind;
     record.data.fill(kOldData);
     record.dataLength = kOldLength;
-    for (std::size_t unit = 0; unit < kOldPath.size(); ++unit)
-      record.path[2 * unit] = uint8_t(kOldPath[unit]);
+    WriteUtf16Field(record.path, kOldPath);
     EntryOf(k) = kOldEntry;
   }
 
@@ -316,6 +311,31 @@ TEST_F(AssignmentCompilerTest, EveryKindGivesItsRecordEntryAndMarker) {
     EXPECT_EQ(keyChanged_[c.key], c.marker);
     ExpectSaved();
   }
+}
+
+TEST_F(AssignmentCompilerTest, OneAssignmentOfEachKindGivesTheGoldenKeyMap) {
+  constexpr std::size_t kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kQ = 42;
+  PendingAssignment host = Pending(KindStartup);
+  host.hostPath = u"/home/user/game.sh";
+  PendingAssignment macro = Pending(KindMacro);
+  macro.macroIndex = 3;
+  PendingAssignment basic = Pending(KindBasic);
+  basic.functionLabel = u"Search";
+  std::pair<std::size_t, PendingAssignment> assignments[] = {
+      {kEsc, host},
+      {kF1, Pending(KindSingle, {0xAF})},
+      {kF2, Pending(KindCombine, {0xA2, 0xA0, 0x1B})},
+      {kF3, macro},
+      {kF4, basic},
+      {kF5, Pending(KindCombine, {0x41}, kDefaultButtonCount)},
+      {kQ, Pending(KindSingle, {0x41})},
+  };
+  for (auto& [key, pending] : assignments) {
+    ASSERT_TRUE(CompileAssignment(key, pending, Target()).applied) << key;
+  }
+  const auto* keyMap = reinterpret_cast<const uint8_t*>(config_->block.keyMap.data());
+  EXPECT_EQ(std::vector<uint8_t>(keyMap, keyMap + sizeof(config_->block.keyMap)),
+            GoldenBytes("compiled_key_map.bin"));
 }
 
 TEST_F(AssignmentCompilerTest, MediaKeysAssignedAsSingleKeysBecomeConsumerEntries) {

@@ -9,10 +9,12 @@
 #include "config/file_bytes.h"
 #include "config/key_table.h"
 #include "config/temp_folder.h"
+#include "config/utf_text.h"
 
 namespace tarsel {
 namespace {
 
+using testing::GoldenBytes;
 using testing::ReadAll;
 using testing::TempFolder;
 using testing::WriteAll;
@@ -27,6 +29,55 @@ std::vector<uint8_t> PatternFile(std::size_t size) {
 std::vector<uint8_t> BytesOf(const void* data, std::size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
   return {p, p + size};
+}
+
+// The configuration of tests/data/keymap.bin, set field by field.
+std::unique_ptr<Configuration> GoldenConfiguration() {
+  auto config = std::make_unique<Configuration>();
+  DeviceStateBlock& block = config->block;
+  block.reportRate = 2;
+  block.reserved1[0] = 0x77;
+  block.keyMap[MapEntryIndex(KeyTable[0].position)] = {0x0A, 0x00, 0x1B, 0x00};
+  block.keyMap[MapEntryIndex(KeyTable[1].position)] = {0x03, 0x00, 0xE9, 0x00};
+  block.macroSlots[0][0] = 0x01;
+  block.macroSlots[0][1] = 0x2C;
+  const uint8_t events[] = {0x01, 0x04, 0xFF, 0x04, 0x00, 0x96};
+  std::copy(std::begin(events), std::end(events), block.macroSlots[0].begin() + 2);
+  block.responseTime = 4;
+  block.effect = 3;
+  block.speed = 7;
+  block.brightness = 40;
+  block.colorChoice = 8;
+  block.direction = 2;
+  for (std::size_t i = 0; i < kPaletteEntries; ++i) {
+    block.palette[i] = {uint8_t(0x10 + i), uint8_t(0x20 + i), uint8_t(0x30 + i)};
+  }
+  block.gameMode = 1;
+  block.keyEnable.fill(0xFF);
+  block.winLock = 1;
+  ApplyWinLockToEnable(block);
+  const std::size_t escLight = KeyTable[0].position;
+  block.colorPages[2][escLight + 1] = 0xFF;
+  block.colorPages[2][escLight + 2] = 0x80;
+
+  ActionRecord& esc = config->store.records[0];
+  esc.keyCode = 0x1B;
+  esc.kind = KindStartup;
+  esc.data[0] = 0x03;
+  esc.data[2] = 0x23;
+  esc.data[3] = 0x02;
+  WriteUtf16Field(esc.path, u"/home/user/游戏.sh");
+  ActionRecord& f1 = config->store.records[1];
+  f1.keyCode = 0x70;
+  f1.kind = KindSingle;
+  f1.data[0] = 0xAF;
+  f1.dataLength = 1;
+  ActionRecord& beyondTheKeys = config->store.records[200];
+  beyondTheKeys.keyCode = 0x70;
+  beyondTheKeys.kind = KindOpenFile;
+  beyondTheKeys.data = esc.data;
+  WriteUtf16Field(beyondTheKeys.path, u"/tmp/a b.txt");
+  return config;
 }
 
 class KeymapFileTest : public ::testing::Test {
@@ -53,6 +104,20 @@ TEST_F(KeymapFileTest, SaveThenLoadGivesTheSameBytes) {
     expected[sizeof(DeviceStateBlock) + i * sizeof(ActionRecord)] = KeyTable[i].defaultKeyCode;
   }
   EXPECT_EQ(ReadAll(File()), expected);
+}
+
+TEST_F(KeymapFileTest, FieldsLandAtTheirOffsetsOfTheGoldenFileBothWays) {
+  const auto golden = GoldenConfiguration();
+  ASSERT_TRUE(SaveKeymapFile(*golden, folder_.path(), KeymapSource::Live).ok());
+  EXPECT_EQ(ReadAll(File()), GoldenBytes("keymap.bin"));
+
+  WriteAll(File(), GoldenBytes("keymap.bin"));
+  ASSERT_EQ(LoadKeymapFile(*config_, folder_.path(), false).outcome, KeymapLoadOutcome::Loaded);
+  auto expected = std::make_unique<Configuration>(*golden);
+  ResetKeyCodes(expected->store);
+  EXPECT_EQ(SerializeKeymap(config_->block, config_->store),
+            SerializeKeymap(expected->block, expected->store));
+  EXPECT_EQ(ReadUtf16Field(config_->store.records[0].path), u"/home/user/游戏.sh");
 }
 
 TEST_F(KeymapFileTest, SavesTheSavedPairWhenAsked) {

@@ -8,10 +8,12 @@
 
 #include "config/file_bytes.h"
 #include "config/temp_folder.h"
+#include "macro/event_string.h"
 
 namespace tarsel {
 namespace {
 
+using testing::GoldenBytes;
 using testing::ReadAll;
 using testing::TempFolder;
 using testing::WriteAll;
@@ -103,6 +105,57 @@ TEST_F(MacroFileTest, SaveWritesTheWholeLibraryAndLoadReadsItBack) {
   auto loaded = std::make_unique<MacroLibrary>();
   EXPECT_EQ(LoadMacroFile(*loaded, folder_.path()).outcome, MacroLoadOutcome::Loaded);
   EXPECT_EQ(BytesOf(*loaded), BytesOf(*library_));
+}
+
+// Two macros recorded the way the recorder writes them: tests/data/MacroDefine.bin.
+void RecordGoldenMacros(MacroLibrary& library) {
+  const KeyLabels labels = KeyLabels::BuildKeyLabels();
+  struct Step {
+    uint8_t keyCode;
+    bool release;
+    uint16_t delay;
+  };
+  auto record = [&](MacroRecord& macro, std::u16string_view name, uint16_t loops,
+                    std::initializer_list<Step> steps) {
+    macro.SetName(name);
+    macro.SetLoopCount(loops);
+    EventStrings strings;
+    std::size_t position = 0;
+    for (const Step& step : steps) {
+      position =
+          WriteEventAt(strings, position, labels, step.keyCode, step.release, step.delay).next;
+    }
+    macro.deviceEvents = strings.device;
+    macro.displayEvents = strings.display;
+  };
+  record(library.records[0], u"Macro_001", 300, {{0x41, false, 0}, {0x41, true, 150}});
+  library.records[0].flags = 1;
+  record(library.records[1], u"宏A", 1,
+         {{0xA2, false, 40},
+          {0x43, false, 126},
+          {0x43, true, 127},
+          {0xA2, true, 20},
+          {0xF0, false, 1}});
+}
+
+TEST_F(MacroFileTest, RecordedMacrosGiveTheGoldenFileAndItsPackedSlot) {
+  RecordGoldenMacros(*library_);
+  ASSERT_TRUE(SaveMacroFile(*library_, folder_.path()).ok());
+  EXPECT_EQ(ReadAll(File()), GoldenBytes("MacroDefine.bin"));
+
+  WriteAll(File(), GoldenBytes("MacroDefine.bin"));
+  auto loaded = std::make_unique<MacroLibrary>();
+  ASSERT_EQ(LoadMacroFile(*loaded, folder_.path()).outcome, MacroLoadOutcome::Loaded);
+  EXPECT_EQ(MacroNames(*loaded), (std::vector<std::u16string>{u"Macro_001", u"宏A"}));
+  EXPECT_EQ(loaded->records[0].LoopCount(), 300);
+  const std::vector<MacroEvent> events = DecodeEvents(loaded->records[1].displayEvents);
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[2].delay, 127);
+  EXPECT_EQ(events[2].length, 4u);
+  EXPECT_TRUE(events[2].release);
+
+  const MacroSlot slot = PackMacroSlot(loaded->records[0]);
+  EXPECT_EQ(std::vector<uint8_t>(slot.begin(), slot.end()), GoldenBytes("macro_slot.bin"));
 }
 
 TEST_F(MacroFileTest, FailedSaveKeepsThePreviousFile) {

@@ -12,14 +12,7 @@ std::optional<std::size_t> FindHostActionRecord(const ActionStore& store, uint8_
 }
 
 std::u16string RecordPath(const ActionRecord& record) {
-  std::u16string path;
-  for (std::size_t unit = 0; unit < kActionPathUnits; ++unit) {
-    const char16_t c =
-        static_cast<char16_t>(record.path[2 * unit] | (record.path[2 * unit + 1] << 8));
-    if (c == 0) break;
-    path.push_back(c);
-  }
-  return path;
+  return ReadUtf16Field(record.path);
 }
 
 std::optional<HostActionTarget> SplitHostActionPath(std::u16string_view path) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "interface_path.h"
 
 namespace tarsel {
@@ -10,7 +12,9 @@ namespace {
 
 TEST(HidapiTransport, ListsOnlyPathsItCanOpenAgain) {
   HidapiTransport transport;
-  for (const HidInterfaceInfo& info : transport.Enumerate()) {
+  const std::vector<HidInterfaceInfo> interfaces = transport.Enumerate();
+  if (interfaces.empty()) GTEST_SKIP() << "no HID device this user may open on this machine";
+  for (const HidInterfaceInfo& info : interfaces) {
     EXPECT_TRUE(ParseInterfacePath(info.path).has_value()) << info.path;
   }
 }
