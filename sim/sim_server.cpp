@@ -38,7 +38,7 @@ bool SendPacket(int fd, char type, std::span<const uint8_t> payload) {
 
 SimServer::SimServer(ServeOptions options, Clock::time_point start)
     : options_(std::move(options)),
-      log_(options_.logFile.empty() ? ReportLog() : ReportLog(options_.logFile, start)) {
+      log_(options_.logFile.empty() ? ReportLogFile() : ReportLogFile(options_.logFile, start)) {
   model_.SetDropAcks(options_.dropAcks);
   stalled_ = options_.stallAfter && *options_.stallAfter == 0;
 }
@@ -55,7 +55,8 @@ bool SimServer::Start() {
     return false;
   }
   if (!options_.logFile.empty() && !log_.Ok()) {
-    Complain("cannot write log " + options_.logFile + ": " + std::strerror(errno));
+    Complain("cannot write log " + options_.logFile + ": " +
+             DescribeLogFileError(log_.SystemError()));
     return false;
   }
 
@@ -178,15 +179,15 @@ void SimServer::HandleHostReport(Client& client, const uint8_t* packet, std::siz
   ++hostReports_;
 
   if (type == simsocket::kSetFeature) {
-    log_.Write("feature-set", report);
+    Log("feature-set", report);
     if (!stalled_) model_.HostSetFeature(report);
   } else if (type == simsocket::kWriteReport) {
-    log_.Write("page-write", report);
+    Log("page-write", report);
     if (!stalled_) model_.HostWritePage(report);
   } else if (!stalled_) {
     const FeatureReport reply = model_.HostGetFeature(report[0]);
     if (SendPacket(client.fd.Get(), simsocket::kFeatureReply, reply)) {
-      log_.Write("feature-get", reply);
+      Log("feature-get", reply);
     }
     // Pages of a read follow its reply, each after the per-page time.
     nextPageAt_ = Clock::now() + options_.pageDelay;
@@ -210,17 +211,24 @@ void SimServer::HandleControl(Client& client, const uint8_t* packet, std::size_t
   SendPacket(client.fd.Get(), simsocket::kPressDone, code);
 }
 
+void SimServer::Log(std::string_view kind, std::span<const uint8_t> report) {
+  if (logFailures_.Record(log_.Write(kind, report))) {
+    Complain("cannot write log " + options_.logFile + ": " +
+             DescribeLogFileError(log_.SystemError()));
+  }
+}
+
 void SimServer::FlushEvents() {
   if (stalled_) return;
   while (auto report = model_.TakeReport(ModelInterface::Event)) {
-    if (Broadcast(Role::Event, *report)) log_.Write("event", *report);
+    if (Broadcast(Role::Event, *report)) Log("event", *report);
   }
 }
 
 void SimServer::SendDuePage(Clock::time_point now) {
   while (!stalled_ && model_.PendingReports(ModelInterface::Command) > 0 && now >= nextPageAt_) {
     const auto report = model_.TakeReport(ModelInterface::Command);
-    if (Broadcast(Role::Command, *report)) log_.Write("page-read", *report);
+    if (Broadcast(Role::Command, *report)) Log("page-read", *report);
     nextPageAt_ = now + options_.pageDelay;
   }
 }

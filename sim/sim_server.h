@@ -4,12 +4,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "config/failure_run.h"
+#include "device/report_log.h"
 #include "kbdsim_options.h"
 #include "keyboard_model.h"
-#include "report_log.h"
 #include "unique_fd.h"
 
 namespace tarsel {
@@ -39,6 +42,8 @@ class SimServer {
   bool ServeClient(Client& client);
   void HandleHostReport(Client& client, const uint8_t* packet, std::size_t size);
   void HandleControl(Client& client, const uint8_t* packet, std::size_t size);
+  // Writes one line to the log; a log that fails is told once per run of failures.
+  void Log(std::string_view kind, std::span<const uint8_t> report);
   void FlushEvents();
   void SendDuePage(std::chrono::steady_clock::time_point now);
   bool Broadcast(Role role, const std::vector<uint8_t>& report);
@@ -47,7 +52,8 @@ class SimServer {
   ServeOptions options_;
   std::string folder_;
   KeyboardModel model_;
-  ReportLog log_;
+  ReportLogFile log_;
+  FailureRun logFailures_;  // a failing log is told once per run of failures
   UniqueFd signals_;
   UniqueFd listeners_[3];
   std::vector<std::string> ownPaths_;

@@ -18,6 +18,7 @@
 #include "config/key_labels.h"
 #include "config/keymap_file.h"
 #include "device/device_link.h"
+#include "device/link_report_log.h"
 #include "device/sequences/device_session.h"
 #include "device/sequences/event_listener.h"
 #include "device/sequences/host_action.h"
@@ -35,6 +36,9 @@ namespace fs = std::filesystem;
 struct Context {
   ToolEnvironment& env;
   std::chrono::milliseconds ackTimeout{1000};
+  std::unique_ptr<LinkReportLog> reportLog;  // with --log-reports
+
+  ReportLogger Logger() const { return reportLog ? reportLog->Logger() : ReportLogger{}; }
 };
 
 int Fail(Context& context, int code, const std::string& message) {
@@ -56,7 +60,7 @@ class Keyboard {
  public:
   Keyboard(Context& context, MessageSink& sink)
       : transport_(context.env.makeTransport()),
-        link_(*transport_),
+        link_(*transport_, context.Logger()),
         listener_(link_, ack_, sink),
         sequences_(link_, clock_, ack_, SequenceOptions{context.ackTimeout}) {}
   ~Keyboard() {
@@ -242,7 +246,7 @@ int RunWatch(Context& context, const std::vector<std::string>& args) {
   if (launch) LoadProgramKeymap(context, *config);
   std::ostream& out = context.env.out;
   auto transport = context.env.makeTransport();
-  DeviceLink link(*transport);
+  DeviceLink link(*transport, context.Logger());
   SystemClock clock;
   PosixShell shell;
   DeviceSession session(
@@ -338,7 +342,8 @@ constexpr Subcommand kSubcommands[] = {
 
 std::string Usage() {
   std::string text =
-      "usage: tarselctl [--program-folder DIR] [--ack-timeout-ms N] COMMAND [ARGS]\ncommands:\n";
+      "usage: tarselctl [--program-folder DIR] [--ack-timeout-ms N] [--log-reports FILE] COMMAND "
+      "[ARGS]\ncommands:\n";
   for (const Subcommand& command : kSubcommands) text += std::string("  ") + command.usage + "\n";
   text += "settings: " + SettingUsage() + "\n";
   text += AssignUsage();
@@ -351,7 +356,7 @@ std::string Usage() {
 }  // namespace
 
 int RunTarselctl(const std::vector<std::string>& args, ToolEnvironment& environment) {
-  Context context{environment};
+  Context context{environment, {}, {}};
   std::size_t i = 0;
   for (; i < args.size() && args[i].starts_with("-"); ++i) {
     const std::string& option = args[i];
@@ -370,6 +375,11 @@ int RunTarselctl(const std::vector<std::string>& args, ToolEnvironment& environm
         return Fail(context, kExitBadInput, "--ack-timeout-ms: expects 10 to 60000");
       }
       context.ackTimeout = std::chrono::milliseconds(ms);
+    } else if (option == "--log-reports") {
+      // Opened before the keyboard is touched: a log asked for and not written would leave a
+      // bug report without its bytes.
+      context.reportLog = std::make_unique<LinkReportLog>("tarselctl", environment.err);
+      if (!context.reportLog->Open(value)) return kExitFileFailed;
     } else {
       return Fail(context, kExitBadInput, "unknown option '" + option + "'");
     }

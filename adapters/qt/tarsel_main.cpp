@@ -2,7 +2,12 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/app_services.h"
 #include "app/composite_device_change_source.h"
@@ -12,6 +17,7 @@
 #include "config/program_folder.h"
 #include "device/composite_hid_transport.h"
 #include "device/device_link.h"
+#include "device/link_report_log.h"
 #include "font_warm_up.h"
 #include "hidapi_transport.h"
 #include "local_socket_instance_guard.h"
@@ -28,8 +34,43 @@
 #include "termination_signals.h"
 #include "udev/udev_device_change_source.h"
 
+namespace {
+
+// Opens the report log once this process is the instance that runs: a second start only brings
+// the first window forward, and must not empty the log of the one running.
+class ReportLogOnClaim final : public tarsel::SingleInstanceGuard {
+ public:
+  ReportLogOnClaim(tarsel::SingleInstanceGuard& guard, tarsel::LinkReportLog& log,
+                   std::optional<std::string> path)
+      : guard_(guard), log_(log), path_(std::move(path)) {}
+  bool Claim(std::string_view name, std::function<void()> onActivate) override {
+    if (!guard_.Claim(name, std::move(onActivate))) return false;
+    // A log that cannot be written has been told on stderr; the program runs without it.
+    if (path_ && !log_.Open(*path_)) path_.reset();
+    return true;
+  }
+
+ private:
+  tarsel::SingleInstanceGuard& guard_;
+  tarsel::LinkReportLog& log_;
+  std::optional<std::string> path_;
+};
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  // What remains after the toolkit took its own options: --log-reports FILE writes every report
+  // to and from the keyboard to FILE, in the keyboard simulator's log format.
+  std::optional<std::string> reportLogPath;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--log-reports") != 0) continue;
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "tarsel: --log-reports needs a file\n");
+      return 2;
+    }
+    reportLogPath = argv[++i];
+  }
   QApplication::setApplicationName(QStringLiteral("Tarsel Gaming Keyboard"));
   // The window hides to the tray; only the main window's end ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -44,7 +85,8 @@ int main(int argc, char* argv[]) {
   const std::string simulatorFolder = simulator->Folder();
   transport.Add(std::move(simulator));
   SystemClock clock;
-  DeviceLink link(transport);
+  LinkReportLog reportLog("tarsel", std::cerr);
+  DeviceLink link(transport, reportLogPath ? reportLog.Logger() : ReportLogger{});
   SequencesKeyboardSession session(
       link, clock, [](std::chrono::milliseconds delay, std::function<void()> task) {
         QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
@@ -56,7 +98,8 @@ int main(int argc, char* argv[]) {
   PosixShell shell;
   QtLauncher launcher;
   QtSettingsReader settings;
-  LocalSocketInstanceGuard guard;
+  LocalSocketInstanceGuard instanceGuard;
+  ReportLogOnClaim guard(instanceGuard, reportLog, reportLogPath);
   UdevDeviceChangeSource keyboardChanges;
   SocketFolderWatch simulatorChanges(simulatorFolder);
   CompositeDeviceChangeSource deviceChanges({&keyboardChanges, &simulatorChanges});

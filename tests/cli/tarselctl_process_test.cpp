@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -196,6 +198,47 @@ TEST_F(TarselctlTest, UnconfirmedWriteHasItsOwnExitCode) {
   const Outcome outcome = Run({"set", "win-lock", "on"});
   EXPECT_EQ(outcome.exitCode, 3);
   EXPECT_EQ(outcome.err, "tarselctl: the keyboard did not confirm: key enable\n");
+}
+
+// The host's report log holds the same lines as the simulator's, time stamps aside.
+TEST_F(TarselctlTest, ReportLogHasTheSimulatorsFormatAndItsLines) {
+  StartSim();
+  const fs::path hostLog = folder_.Root() / "host.log";
+  const Outcome outcome = Run({"--log-reports", hostLog.string(), "read"});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+
+  const std::regex line(
+      R"(([0-9]+\.[0-9]{6}) (feature-set|feature-get|page-write|page-read|event)(( [0-9A-F]{2})+))");
+  std::vector<std::string> hostLines;
+  std::istringstream text(ReadAll(hostLog));
+  for (std::string entry; std::getline(text, entry);) {
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(entry, parts, line)) << entry;
+    hostLines.push_back(parts[2].str() + parts[3].str());
+  }
+  std::vector<std::string> simLines;
+  for (const auto& report : sim_->Log()) {
+    std::string entry = report.kind;
+    for (uint8_t byte : report.bytes) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, " %02X", byte);
+      entry += hex;
+    }
+    simLines.push_back(entry);
+  }
+  EXPECT_GT(hostLines.size(), 100u);  // the whole read: features and pages
+  EXPECT_EQ(hostLines, simLines);
+}
+
+TEST_F(TarselctlTest, AReportLogThatCannotBeWrittenStopsBeforeTheKeyboard) {
+  StartSim();
+  const fs::path log = folder_.Root() / "no folder" / "host.log";
+  const Outcome outcome = Run({"--log-reports", log.string(), "read"});
+  EXPECT_EQ(outcome.exitCode, 5);
+  EXPECT_EQ(outcome.err, "tarselctl: cannot write the report log " + log.string() +
+                             ": the file system refused it (No such file or directory)\n");
+  EXPECT_TRUE(sim_->Log().empty());
 }
 
 TEST_F(TarselctlTest, WatchLaunchesHostActionsFromTheProgramFolderUntilInterrupted) {

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "report_log.h"
-
 namespace tarsel {
 namespace {
 
@@ -72,14 +70,6 @@ TEST(KbdsimOptions, BadArgumentsAreErrors) {
     EXPECT_FALSE(error->message.empty());
     EXPECT_EQ(error->message.find('\n'), std::string::npos);
   }
-}
-
-TEST(ReportLogLine, HasStampKindAndUpperCaseHex) {
-  const uint8_t bytes[] = {0x00, 0x80, 0x0a, 0xff};
-  EXPECT_EQ(FormatLogLine(std::chrono::microseconds(3'000'250), "feature-set", bytes),
-            "3.000250 feature-set 00 80 0A FF\n");
-  EXPECT_EQ(FormatLogLine(std::chrono::nanoseconds(999), "event", std::span<const uint8_t>{}),
-            "0.000000 event\n");
 }
 
 }  // namespace
