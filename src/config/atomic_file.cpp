@@ -2,12 +2,18 @@
 #include "config/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace tarsel {
 namespace {
@@ -56,6 +62,101 @@ void SyncFolder(const std::filesystem::path& folder) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// Temporaries are named ".NAME.PID.XXXXXX", so that a later save can tell the ones whose writer
+// was killed (its process is gone) from those of a save still running elsewhere.
+std::string TemporaryPrefix(const std::string& name) {
+  return "." + name + "." + std::to_string(::getpid()) + ".";
+}
+
+bool IsSuffixCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+bool IsSuffix(std::string_view text) {
+  return text.size() == 6 && std::all_of(text.begin(), text.end(), IsSuffixCharacter);
+}
+
+// Earlier versions named temporaries ".NAME.XXXXXX" without the writer; no save runs this long.
+constexpr std::chrono::minutes kOldTemporaryAge{10};
+
+bool IsStaleTemporary(const std::filesystem::directory_entry& entry, const std::string& name) {
+  const std::string file = entry.path().filename().string();
+  const std::string prefix = "." + name + ".";
+  if (!file.starts_with(prefix)) return false;
+  std::string_view rest = std::string_view(file).substr(prefix.size());
+  std::error_code error;
+  if (!entry.is_regular_file(error) || error) return false;
+  if (IsSuffix(rest)) {
+    const auto written = entry.last_write_time(error);
+    return !error && std::filesystem::file_time_type::clock::now() - written > kOldTemporaryAge;
+  }
+  const std::size_t dot = rest.find('.');
+  if (dot == std::string_view::npos || !IsSuffix(rest.substr(dot + 1))) return false;
+  const std::string_view digits = rest.substr(0, dot);
+  if (digits.empty() || digits.size() > 9 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  const pid_t writer = static_cast<pid_t>(std::stol(std::string(digits)));
+  return writer > 0 && ::kill(writer, 0) != 0 && errno == ESRCH;
+}
+
+// A save killed between creating its temporary and renaming it leaves the temporary behind.
+void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::string& name) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) return;
+  for (const auto& entry : entries) {
+    if (IsStaleTemporary(entry, name)) std::filesystem::remove(entry.path(), error);
+  }
+}
+
+bool WriteContent(int fd, mode_t mode, std::span<const uint8_t> bytes) {
+  return ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+}
+
+// Writes into a file that has no name until its content is complete, then gives it a temporary
+// name: a save killed while writing leaves nothing behind. CannotOpen when the file system has no
+// unnamed files (or /proc is missing), so that the caller falls back to a named temporary.
+FileStatus WriteUnnamedThenLink(const std::filesystem::path& folder, const std::string& name,
+                                mode_t mode, std::span<const uint8_t> bytes,
+                                std::filesystem::path& temporary) {
+  Descriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return Fail(FileError::CannotOpen);
+  if (!WriteContent(fd.get(), mode, bytes)) return Fail(FileError::CannotWrite);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+  std::random_device random;
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string suffix(6, 'x');
+    for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
+    const std::filesystem::path candidate = folder / (TemporaryPrefix(name) + suffix);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (!fd.Close()) {
+        const FileStatus status = Fail(FileError::CannotWrite);
+        ::unlink(candidate.c_str());
+        return status;
+      }
+      temporary = candidate;
+      return {};
+    }
+    if (errno != EEXIST) return Fail(FileError::CannotOpen);
+  }
+  return Fail(FileError::CannotOpen);
+}
+
+// The fallback: a named temporary from the start.
+FileStatus WriteNamed(const std::filesystem::path& folder, const std::string& name, mode_t mode,
+                      std::span<const uint8_t> bytes, std::filesystem::path& temporary) {
+  std::string pattern = (folder / (TemporaryPrefix(name) + "XXXXXX")).string();
+  Descriptor fd(::mkstemp(pattern.data()));
+  if (fd.get() < 0) return Fail(FileError::CannotOpen);
+  temporary = pattern;
+  if (!WriteContent(fd.get(), mode, bytes) || !fd.Close()) return Fail(FileError::CannotWrite);
+  return {};
 }
 
 }  // namespace
@@ -125,26 +226,23 @@ FileStatus ReplaceFileAtomically(const std::filesystem::path& link,
   }
   const std::filesystem::path folder =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  Descriptor fd(::mkstemp(pattern.data()));
-  if (fd.get() < 0) return Fail(FileError::CannotOpen);
-  const std::filesystem::path temporary = pattern;
+  const std::string name = target.filename().string();
+  RemoveStaleTemporaries(folder, name);
 
   // Keep the permissions of the file being replaced; a new file gets the usual 0644.
   struct stat existing {};
   const mode_t mode = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
                           ? (existing.st_mode & 07777)
                           : 0644;
-  FileStatus status;
-  if (::fchmod(fd.get(), mode) != 0 || !WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) {
-    status = Fail(FileError::CannotWrite);
-  } else if (!fd.Close()) {
-    status = Fail(FileError::CannotWrite);
-  } else if (::rename(temporary.c_str(), target.c_str()) != 0) {
+  std::filesystem::path temporary;
+  FileStatus status = WriteUnnamedThenLink(folder, name, mode, bytes, temporary);
+  if (status.error == FileError::CannotOpen)
+    status = WriteNamed(folder, name, mode, bytes, temporary);
+  if (status.ok() && ::rename(temporary.c_str(), target.c_str()) != 0) {
     status = Fail(FileError::CannotReplace);
   }
   if (!status.ok()) {
-    ::unlink(temporary.c_str());
+    if (!temporary.empty()) ::unlink(temporary.c_str());
     return status;
   }
   SyncFolder(folder);
