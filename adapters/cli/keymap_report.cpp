@@ -68,7 +68,8 @@ std::vector<uint8_t> CapturedKeys(const ActionRecord& record) {
 
 // What the record holds beyond its kind, for the text report.
 std::string RecordDetail(const ActionRecord& record, const KeyLabels& labels) {
-  if (IsHostActionKind(record.kind)) return " \"" + Utf16ToUtf8(RecordPath(record)) + "\"";
+  if (IsHostActionKind(record.kind))
+    return " \"" + EscapedText(Utf16ToUtf8(RecordPath(record))) + "\"";
   if (record.kind == KindMacro) return " " + std::to_string(record.data[2]);
   if (record.kind == KindBasic) {
     return " [" + Hex2(record.data[0]) + " " + Hex2(record.data[1]) + " " + Hex2(record.data[2]) +

@@ -63,8 +63,8 @@ std::string MacroLibraryText(const MacroLibrary& library, const KeyLabels& label
   std::ostringstream out;
   for (const DecodedMacro& macro : macros) {
     const MacroRecord& record = *macro.macro;
-    out << "macro " << macro.record << " \"" << Utf16ToUtf8(record.Name()) << "\": loop "
-        << record.LoopCount() << ", " << macro.events.size() << " events, "
+    out << "macro " << macro.record << " \"" << EscapedText(Utf16ToUtf8(record.Name()))
+        << "\": loop " << record.LoopCount() << ", " << macro.events.size() << " events, "
         << (macro.slot ? "slot " + std::to_string(*macro.slot) : std::string("no slot"))
         << ((record.flags & 1u) ? ", delays recorded" : "") << "\n";
     if (!macro.consistent) out << "  (the keyboard's events differ from these)\n";
