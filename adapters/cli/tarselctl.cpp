@@ -1,5 +1,6 @@
 #include "tarselctl.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "cli/macros_command.h"
 #include "cli/message_loop.h"
 #include "cli/profiles_command.h"
+#include "cli/report_text.h"
 #include "cli/setting_change.h"
 #include "config/atomic_file.h"
 #include "config/configuration.h"
@@ -41,8 +43,9 @@ struct Context {
   ReportLogger Logger() const { return reportLog ? reportLog->Logger() : ReportLogger{}; }
 };
 
+// Messages echo arguments and file contents; escaping keeps each on its one line.
 int Fail(Context& context, int code, const std::string& message) {
-  context.env.err << "tarselctl: " << message << "\n";
+  context.env.err << "tarselctl: " << EscapedText(message) << "\n";
   return code;
 }
 
@@ -76,6 +79,7 @@ class Keyboard {
     return true;
   }
   DeviceLink& Link() { return link_; }
+  SystemClock& Time() { return clock_; }
   WholeDeviceSequences& Sequences() { return sequences_; }
 
  private:
@@ -110,6 +114,29 @@ int ReportWrite(Context& context, const WriteResult& result) {
   return Fail(context, kExitNotConfirmed, "the keyboard did not confirm: " + regions);
 }
 
+// The keyboard acknowledges no lighting command, so the lighting counts as stored only once the
+// keyboard reports it back. A keyboard still applying it gets a few short tries.
+bool LightingReadBack(Keyboard& keyboard, const DeviceStateBlock& block) {
+  constexpr int kTries = 3;
+  auto lock = keyboard.Link().LockCommands();
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    DeviceStateBlock read = block;
+    if (!keyboard.Sequences().Commands().GetLighting(read)) return false;  // no answer
+    if (ChangedRegions(read, block).empty()) return true;
+    keyboard.Time().Sleep(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+void ConfirmLighting(Keyboard& keyboard, const DeviceStateBlock& block, WriteResult& result) {
+  const auto lighting = std::find_if(result.confirmed.begin(), result.confirmed.end(),
+                                     [](Region r) { return r.kind == RegionKind::Lighting; });
+  if (lighting == result.confirmed.end() || LightingReadBack(keyboard, block)) return;
+  result.unconfirmed.push_back(*lighting);
+  result.confirmed.erase(lighting);
+  result.status = WriteStatus::NotConfirmed;
+}
+
 // Reads the keyboard, takes the saved copy, lets edit change the live block, writes the changes.
 template <typename Edit>
 int ReadChangeWrite(Context& context, Configuration& config, Edit edit) {
@@ -121,7 +148,9 @@ int ReadChangeWrite(Context& context, Configuration& config, Edit edit) {
   }
   config.TakeSavedBlockCopy();
   edit(config.block);
-  return ReportWrite(context, keyboard.Sequences().WriteChanges(config.block, config.savedBlock));
+  WriteResult result = keyboard.Sequences().WriteChanges(config.block, config.savedBlock);
+  ConfirmLighting(keyboard, config.block, result);
+  return ReportWrite(context, result);
 }
 
 int RunList(Context& context, const std::vector<std::string>& args) {
@@ -133,8 +162,8 @@ int RunList(Context& context, const std::vector<std::string>& args) {
   const auto event = keyboard.Link().FindInterfacePath(kEventInterfaceMarker);
   if (!command && !event) return Fail(context, kExitNoKeyboard, "no keyboard found");
   context.env.out << "keyboard 04d9:a1dd\n";
-  context.env.out << "  command interface: " << command.value_or("(absent)") << "\n";
-  context.env.out << "  event interface: " << event.value_or("(absent)") << "\n";
+  context.env.out << "  command interface: " << EscapedText(command.value_or("(absent)")) << "\n";
+  context.env.out << "  event interface: " << EscapedText(event.value_or("(absent)")) << "\n";
   std::array<uint8_t, 4> version{};
   bool haveVersion = false;
   if (command && keyboard.OpenCommand()) {

@@ -31,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::KbdsimProcess;
+using testing::LoggedReport;
 using testing::SimFolder;
 
 struct Outcome {
@@ -126,6 +127,11 @@ TEST_F(TarselctlTest, BadInputIsRefusedWithOneLineAndTouchesNothing) {
       {{"show", shortFile.string()}, "wrong size, 12 bytes"},
       {{"apply", shortFile.string()}, "wrong size, 12 bytes"},
       {{"read", "-o", (folder_.Root() / "no folder" / "k.bin").string()}, "read: no folder"},
+      // What the user typed comes back escaped, so a message stays on its one line and cannot
+      // drive the terminal.
+      {{"set", "brightness", "5\n0"}, "bad value '5\\n0' for brightness"},
+      {{"frob\x1b[2J\r"}, "unknown command 'frob\\x1B[2J\\r'"},
+      {{"show", (folder_.Root() / "two\nlines.bin").string()}, "two\\nlines.bin: cannot open"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -150,21 +156,22 @@ TEST_F(TarselctlTest, ReadShowSetAndApplyRoundTrip) {
   EXPECT_NE(shown.out.find("\"brightness\": 50"), std::string::npos);
   EXPECT_NE(shown.out.find("\"label\": \"Esc\""), std::string::npos);
 
-  // One lighting value: a single SetLighting phase 2 after the read.
+  // One lighting value: a single SetLighting phase 2 after the read, then the lighting read back.
+  const std::vector<std::vector<uint8_t>> lightingOnly = {
+      {0x81, 0, 0}, {0x08, 2, 1}, {0x88, 0, 0}};  // end of the read, lighting, read-back
   std::size_t before = sim_->Log().size();
   ASSERT_EQ(Run({"set", "brightness", "20"}).exitCode, 0);
   auto sets = sim_->FeatureSets(before);
-  ASSERT_FALSE(sets.empty());
-  EXPECT_EQ(sets.back(), (std::vector<uint8_t>{0x08, 2, 1}));
-  EXPECT_EQ(sets[sets.size() - 2], (std::vector<uint8_t>{0x81, 0, 0}));  // end of the read
+  ASSERT_GE(sets.size(), 3u);
+  EXPECT_EQ(std::vector(sets.end() - 3, sets.end()), lightingOnly);
 
   // Applying the earlier file puts the brightness back, again with phase 2 alone.
   before = sim_->Log().size();
   const Outcome applied = Run({"apply", saved.string()});
   EXPECT_EQ(applied.exitCode, 0) << applied.err;
   sets = sim_->FeatureSets(before);
-  EXPECT_EQ(sets.back(), (std::vector<uint8_t>{0x08, 2, 1}));
-  EXPECT_EQ(sets[sets.size() - 2], (std::vector<uint8_t>{0x81, 0, 0}));
+  ASSERT_GE(sets.size(), 3u);
+  EXPECT_EQ(std::vector(sets.end() - 3, sets.end()), lightingOnly);
   Outcome reread = Run({"read"});
   EXPECT_NE(reread.out.find("brightness 50"), std::string::npos);
 }
@@ -187,10 +194,41 @@ TEST_F(TarselctlTest, ApplyProfileWritesWhatDiffersAndRefusesAnEmptyOne) {
   const Outcome applied = Run({"apply", "--profile", "Game"});
   EXPECT_EQ(applied.exitCode, 0) << applied.err;
   const auto sets = sim_->FeatureSets(before);
-  ASSERT_GE(sets.size(), 2u);
-  EXPECT_EQ(sets.back(), (std::vector<uint8_t>{0x08, 2, 1}));  // the lighting alone
-  EXPECT_EQ(sets[sets.size() - 2], (std::vector<uint8_t>{0x81, 0, 0}));
+  ASSERT_GE(sets.size(), 3u);
+  // The lighting alone after the read, then read back.
+  EXPECT_EQ(std::vector(sets.end() - 3, sets.end()),
+            (std::vector<std::vector<uint8_t>>{{0x81, 0, 0}, {0x08, 2, 1}, {0x88, 0, 0}}));
   EXPECT_NE(Run({"read"}).out.find("brightness 50"), std::string::npos);
+}
+
+// The keyboard acknowledges no lighting change: reading the lighting back is what confirms it.
+TEST_F(TarselctlTest, ALightingChangeThatCannotBeReadBackIsNotConfirmed) {
+  StartSim();
+  const fs::path saved = folder_.Root() / "dimmed.bin";
+  ASSERT_EQ(Run({"set", "brightness", "20"}).exitCode, 0);
+  ASSERT_EQ(Run({"read", "-o", saved.string()}).exitCode, 0);
+  // How many reports the first run sent up to and including its lighting command.
+  std::size_t perRun = 0;
+  for (const LoggedReport& report : sim_->Log()) {
+    if (report.kind == "page-read" || report.kind == "event") continue;  // not from the host
+    ++perRun;
+    if (report.kind == "feature-set" && report.bytes[1] == 0x08 && report.bytes[2] == 2) break;
+  }
+  ASSERT_GT(perRun, 0u);
+
+  // Keyboards that take the lighting command and then answer nothing more.
+  for (auto args : std::vector<std::vector<std::string>>{{"set", "brightness", "20"},
+                                                         {"apply", saved.string()}}) {
+    SCOPED_TRACE(args[0]);
+    sim_.reset();
+    StartSim({"--stall-after", std::to_string(perRun)});
+    const Outcome outcome = Run(args);
+    EXPECT_EQ(outcome.exitCode, 3);
+    EXPECT_EQ(outcome.err, "tarselctl: the keyboard did not confirm: lighting\n");
+    const auto sets = sim_->FeatureSets();
+    EXPECT_NE(std::find(sets.begin(), sets.end(), std::vector<uint8_t>{0x08, 2, 1}), sets.end())
+        << "the lighting went out";
+  }
 }
 
 TEST_F(TarselctlTest, UnconfirmedWriteHasItsOwnExitCode) {
