@@ -1,0 +1,578 @@
+#include "macro/macro_record_dlg.h"
+
+#include <array>
+#include <charconv>
+
+#include "platform/messages.h"
+
+namespace tarsel {
+namespace {
+
+constexpr std::string_view kBackground = "MacroManagement.png";
+constexpr Rgb kWhite{255, 255, 255};
+constexpr int kLoopFieldId = 1002;
+constexpr int kInPlaceFieldId = 1;
+constexpr Rect kLoopFieldRect{296, 331, 296 + 84 - 1, 331 + 18 - 1};
+constexpr Rect kMacroListRect{20, 80, 20 + 113 - 1, 80 + 275 - 1};
+constexpr Rect kEventListRect{150, 80, 150 + 113 - 1, 80 + 275 - 1};
+constexpr int kWheelNotch = 120;
+
+struct ButtonSpec {
+  Rect rect;
+  std::string_view normal;
+  std::string_view active;  // pointer over, or ticked for the two boxes
+};
+
+constexpr std::array<ButtonSpec, kMacroButtonCount> kButtons = {{
+    {{290, 100, 379, 124}, "Record-normal.png", "Record-over.png"},
+    {{368, 168, 382, 182}, "Pane.png", "PaneMakingTick.png"},
+    {{296, 315, 310, 329}, "Pane.png", "PaneMakingTick.png"},
+    {{20, 368, 77, 392}, "button-new-normal.png", "button-new-over.png"},
+    {{80, 368, 137, 392}, "button-new-normal.png", "button-new-over.png"},
+    {{280, 400, 337, 424}, "button-new-normal.png", "button-new-over.png"},
+    {{340, 400, 397, 424}, "button-new-normal.png", "button-new-over.png"},
+}};
+
+constexpr std::array<int, 5> kHoverButtons = {kButtonRecord, kButtonNew, kButtonDelete, kButtonOk,
+                                              kButtonCancel};
+
+bool IsHoverButton(int index) {
+  for (int b : kHoverButtons) {
+    if (b == index) return true;
+  }
+  return false;
+}
+
+std::vector<std::u16string> Texts(const std::vector<EventRow>& rows) {
+  std::vector<std::u16string> texts;
+  texts.reserve(rows.size());
+  for (const EventRow& row : rows) texts.push_back(row.text);
+  return texts;
+}
+
+// The decimal value of the leading digits (0 when there are none), at most 60000.
+uint32_t DelayValue(std::u16string_view text) {
+  uint32_t value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') break;
+    value = std::min<uint32_t>(value * 10 + uint32_t(c - u'0'), kMaxDelay);
+  }
+  return value;
+}
+
+}  // namespace
+
+bool CMacroRecordDlg::HookCapture::Install() {
+  if (!dlg_.host_) return false;
+  return dlg_.services_.hook.installhook(dlg_.host_->Messages(), 1);
+}
+
+void CMacroRecordDlg::HookCapture::Remove() {
+  dlg_.services_.hook.removehook();
+}
+
+CMacroRecordDlg::CMacroRecordDlg(const MacroManagerServices& services, std::string languageFolder,
+                                 bool chinese)
+    : services_(services),
+      languageFolder_(std::move(languageFolder)),
+      chinese_(chinese),
+      editor_(services.labels, capture_, services.clock),
+      macroList_(MacroListView::Kind::Names, kMacroListRect),
+      eventList_(MacroListView::Kind::Events, kEventListRect) {}
+
+CMacroRecordDlg::~CMacroRecordDlg() {
+  editor_.StopCapture();
+}
+
+std::optional<MacroManagerResult> CMacroRecordDlg::Run(MacroLibrary& master, WindowHost* owner) {
+  Open(master, owner);
+  const int result = host_->RunModal();
+  return Close(master, result);
+}
+
+void CMacroRecordDlg::Open(const MacroLibrary& master, WindowHost* owner) {
+  host_ = services_.windows.CreateSkinnedWindow(*this, owner);
+  host_->SetTitle(T(u"Macro Manager", u"宏管理器"));
+  editor_.Open(master);
+  Initialise();
+  host_->Show(ShowState::Normal);
+}
+
+std::optional<MacroManagerResult> CMacroRecordDlg::Close(MacroLibrary& master, int result) {
+  host_->StopTimer(kMacroNameTimer);
+  editor_.StopCapture();
+  inPlace_.reset();
+  loopEdit_.reset();
+  host_.reset();
+  if (result != kMacroManagerOk) return std::nullopt;
+  master = editor_.Working();
+  return MacroManagerResult{editor_.SlotMoves()};
+}
+
+void CMacroRecordDlg::Initialise() {
+  (void)host_->SizeToBackground();
+  buttonState_.fill(0);
+  hovered_ = -1;
+  macroList_.Reset();
+  eventList_.Reset();
+  EditFieldOptions options;
+  options.fieldId = kLoopFieldId;
+  options.maxLength = int(kLoopTextDigits);
+  options.digitsOnly = true;
+  loopEdit_ = host_->CreateEditField(kLoopFieldRect, options, *this);
+  SyncLoopField();
+  host_->StartTimer(kMacroNameTimer, kMacroNameTimerMs);
+}
+
+SkinSource CMacroRecordDlg::Skin() const {
+  return {languageFolder_ + "MacroManagement/", std::string(kBackground)};
+}
+
+void CMacroRecordDlg::SyncLoopField() {
+  buttonState_[kBoxDelays] = editor_.DelaysOn();
+  buttonState_[kBoxLoops] = editor_.LoopsOn();
+  if (!loopEdit_) return;
+  syncingLoopField_ = true;
+  if (loopEdit_->Text() != editor_.LoopText()) loopEdit_->SetText(editor_.LoopText());
+  syncingLoopField_ = false;
+  loopEdit_->SetEnabled(editor_.LoopsOn());
+}
+
+void CMacroRecordDlg::Refresh() {
+  SyncLoopField();
+  if (host_) host_->Repaint();
+}
+
+void CMacroRecordDlg::OnPaint(Canvas& canvas) {
+  canvas.DrawSkinText(T(u"Macro Manager", u"宏管理器"), 16, 9, kWhite, 18);
+  canvas.DrawSkinText(T(u"Select Macro", u"选择宏"), 39, 60, kWhite, 15);
+  canvas.DrawSkinText(T(u"Keystrobe Sequence", u"按键系列"), 151, 60, kWhite, 15);
+  canvas.DrawSkinText(T(u"Options", u"录制选项"), 311, 60, kWhite, 15);
+  PaintButton(canvas, kButtonRecord);
+  if (chinese_) {
+    canvas.DrawSkinText(u"记录按键动作", 290, 168, kWhite, 15);
+    canvas.DrawSkinText(u"间的延迟", 290, 184, kWhite, 15);
+  } else {
+    canvas.DrawSkinText(u"Record Delay", 290, 153, kWhite, 15);
+    canvas.DrawSkinText(u"between", 290, 168, kWhite, 15);
+    canvas.DrawSkinText(u"keystrokes", 290, 183, kWhite, 15);
+  }
+  PaintButton(canvas, kBoxLoops);
+  canvas.DrawSkinText(T(u"Number of Loops", u"循环次数"), 295, 300, kWhite, 15);
+  for (int b : {kButtonNew, kButtonDelete, kButtonOk, kButtonCancel}) PaintButton(canvas, b);
+  PaintBottomLabels(canvas);
+  PaintButton(canvas, kBoxDelays);
+  macroList_.Paint(canvas, editor_.MacroRows(), editor_.SelectedMacro());
+  eventList_.Paint(canvas, Texts(editor_.EventRows()), editor_.SelectedEventRow());
+}
+
+void CMacroRecordDlg::PaintButton(Canvas& canvas, int index) {
+  const ButtonSpec& spec = kButtons[std::size_t(index)];
+  canvas.DrawSkinImage(buttonState_[std::size_t(index)] ? spec.active : spec.normal, spec.rect.left,
+                       spec.rect.top);
+  if (index != kButtonRecord) return;
+  const bool on = editor_.RecordButtonOn();
+  if (chinese_) {
+    canvas.DrawSkinText(on ? u"停止录制" : u"开始录制", 310, 103, kWhite, 15);
+  } else {
+    canvas.DrawSkinText(on ? u"Stop Recording" : u"Start Recording", 292, 103, kWhite, 15);
+  }
+}
+
+void CMacroRecordDlg::PaintBottomLabels(Canvas& canvas) {
+  canvas.DrawSkinText(T(u"New", u"新建"), 35, 372, kWhite, 15);
+  canvas.DrawSkinText(T(u"Delete", u"删除"), chinese_ ? 95 : 92, 372, kWhite, 15);
+  canvas.DrawSkinText(T(u"OK", u"确认"), 300, 404, kWhite, 15);
+  canvas.DrawSkinText(T(u"Cancel", u"取消"), 352, 404, kWhite, 15);
+}
+
+int CMacroRecordDlg::ButtonAt(int x, int y) const {
+  for (int i = 0; i < kMacroButtonCount; ++i) {
+    if (kButtons[std::size_t(i)].rect.Contains(x, y)) return i;
+  }
+  return -1;
+}
+
+void CMacroRecordDlg::OnMouseMove(int x, int y, bool leftButtonDown) {
+  const int over = ButtonAt(x, y);
+  if (over == hovered_) {
+    // Dragging on the background moves the window.
+    if (over == -1 && leftButtonDown && !macroList_.Contains(x, y) && !eventList_.Contains(x, y)) {
+      host_->StartSystemMove();
+    }
+    return;
+  }
+  hovered_ = over;
+  if (over != -1 && !IsHoverButton(over)) return;
+  for (int b : kHoverButtons) buttonState_[std::size_t(b)] = b == over;
+  host_->Repaint();
+}
+
+void CMacroRecordDlg::OnMouseDown(MouseButton button, int x, int y) {
+  if (inPlace_ && !(inPlaceList_ && inPlaceList_->RowRect(inPlaceRow_).Contains(x, y))) {
+    EndEdit(true);
+  }
+  if (button == MouseButton::Right) {
+    if (eventList_.Contains(x, y)) ShowContextMenu(x, y);
+    return;
+  }
+  if (macroList_.Contains(x, y)) {
+    const auto row = macroList_.RowAt(x, y, editor_.MacroRows().size());
+    if (row && row != editor_.SelectedMacro()) {
+      editor_.SelectMacro(row);
+      eventList_.Reset();
+      Refresh();
+    }
+  } else if (eventList_.Contains(x, y)) {
+    const auto row = eventList_.RowAt(x, y, editor_.EventRows().size());
+    if (row) {
+      editor_.SelectEventRow(row);
+      host_->Repaint();
+    }
+  }
+}
+
+void CMacroRecordDlg::OnMouseUp(MouseButton button, int x, int y) {
+  if (button != MouseButton::Left) return;
+  const int index = ButtonAt(x, y);
+  hovered_ = index;
+  if (index != -1) Click(index);
+}
+
+void CMacroRecordDlg::OnMouseDoubleClick(MouseButton button, int x, int y) {
+  if (button != MouseButton::Left) return;
+  if (macroList_.Contains(x, y)) {
+    const auto row = macroList_.RowAt(x, y, editor_.MacroRows().size());
+    if (row && row == editor_.SelectedMacro()) BeginEdit(macroList_, *row);
+  } else if (eventList_.Contains(x, y)) {
+    const auto row = eventList_.RowAt(x, y, editor_.EventRows().size());
+    // Only delays are edited in place; key rows are changed through the menu.
+    if (row && row == editor_.SelectedEventRow() && editor_.EventRows()[*row].isDelay) {
+      BeginEdit(eventList_, *row);
+    }
+  }
+}
+
+void CMacroRecordDlg::OnMouseWheel(int x, int y, int delta) {
+  MacroListView* list = macroList_.Contains(x, y)   ? &macroList_
+                        : eventList_.Contains(x, y) ? &eventList_
+                                                    : nullptr;
+  if (!list) return;
+  EndEdit(true);
+  const std::size_t rows =
+      list == &macroList_ ? editor_.MacroRows().size() : editor_.EventRows().size();
+  list->Scroll(delta / kWheelNotch == 0 ? (delta > 0 ? 1 : -1) : delta / kWheelNotch, rows);
+  host_->Repaint();
+}
+
+void CMacroRecordDlg::Click(int index) {
+  switch (index) {
+    case kButtonRecord:
+      ToggleRecording();
+      break;
+    case kBoxDelays:
+      editor_.ToggleDelays();
+      Refresh();
+      break;
+    case kBoxLoops:
+      editor_.ToggleLoops();
+      Refresh();
+      break;
+    case kButtonNew:
+      NewMacro();
+      break;
+    case kButtonDelete:
+      DeleteMacro();
+      break;
+    case kButtonOk:
+      Ok();
+      break;
+    case kButtonCancel:
+      Cancel();
+      break;
+    default:
+      break;
+  }
+}
+
+void CMacroRecordDlg::ToggleRecording() {
+  EndEdit(true);
+  switch (editor_.ToggleRecording()) {
+    case RecordToggle::NoMacroSelected:
+      services_.dialogs.ShowMessageBox(
+          host_.get(), T(u"Please select a Macro file to record \n", u"请选择一个宏指令文件录制\n"),
+          T(u"Macro Manager", u"宏管理器"), MessageBoxButtons::Ok);
+      return;
+    case RecordToggle::CaptureUnavailable:
+      TellCaptureUnavailable();
+      return;
+    case RecordToggle::Started:
+      eventList_.Reset();
+      break;
+    case RecordToggle::Stopped:
+      break;
+  }
+  host_->Repaint();
+}
+
+void CMacroRecordDlg::TellCaptureUnavailable() {
+  services_.dialogs.ShowMessageBox(
+      host_.get(),
+      T(u"Keys cannot be captured right now, so nothing was recorded. The macro is unchanged.",
+        u"当前无法捕获按键，未录制任何内容。宏保持不变。"),
+      T(u"Macro Manager", u"宏管理器"), MessageBoxButtons::Ok);
+}
+
+void CMacroRecordDlg::NewMacro() {
+  EndEdit(true);
+  if (!editor_.NewMacro()) return;
+  eventList_.Reset();
+  macroList_.EnsureVisible(*editor_.SelectedMacro(), editor_.MacroRows().size());
+  Refresh();
+}
+
+void CMacroRecordDlg::DeleteMacro() {
+  EndEdit(true);
+  const std::u16string_view title = T(u"Macro Manager", u"宏管理");
+  if (services_.dialogs.ShowMessageBox(host_.get(), T(u"Confirm to delete?", u"确认删除吗？"),
+                                       title,
+                                       MessageBoxButtons::OkCancel) != MessageBoxResult::Ok) {
+    return;
+  }
+  if (!editor_.DeleteSelectedMacro()) {
+    services_.dialogs.ShowMessageBox(
+        host_.get(), T(u"Please select a Macro file to delete\n", u"请选择一个宏指令文件删除\n"),
+        title, MessageBoxButtons::Ok);
+    return;
+  }
+  eventList_.Reset();
+  macroList_.Reset();
+  if (editor_.SelectedMacro()) {
+    macroList_.EnsureVisible(*editor_.SelectedMacro(), editor_.MacroRows().size());
+  }
+  Refresh();
+}
+
+void CMacroRecordDlg::Ok() {
+  // A rename or delay typed just before OK counts.
+  EndEdit(true);
+  editor_.PrepareOk();
+  host_->EndDialog(kMacroManagerOk);
+}
+
+void CMacroRecordDlg::Cancel() {
+  EndEdit(false);
+  editor_.StopCapture();
+  host_->EndDialog(kMacroManagerCancel);
+}
+
+bool CMacroRecordDlg::OnCloseRequest() {
+  Cancel();
+  return false;
+}
+
+void CMacroRecordDlg::OnTimer(int timerId) {
+  if (timerId != kMacroNameTimer) return;
+  // Names reach the records from the list; an empty one never does.
+  for (std::size_t row = 0; row < editor_.MacroRows().size(); ++row) {
+    (void)editor_.RenameMacro(row, editor_.MacroRows()[row]);
+  }
+}
+
+intptr_t CMacroRecordDlg::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  switch (message) {
+    case WM_HOOK_KEY:
+      ReportHookKey(editor_.OnHookKey(uint8_t(wParam & 0xFF), lParam));
+      return 0;
+    case WM_LIST_EDIT_BEGIN:
+      editor_.StopCapture();
+      if (editor_.RecordButtonOn()) (void)editor_.ToggleRecording();
+      host_->Repaint();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void CMacroRecordDlg::ReportHookKey(HookKeyOutcome outcome) {
+  switch (outcome) {
+    case HookKeyOutcome::Ignored:
+      return;
+    case HookKeyOutcome::Recorded:
+      if (editor_.SelectedEventRow()) {
+        eventList_.EnsureVisible(*editor_.SelectedEventRow(), editor_.EventRows().size());
+      }
+      host_->Repaint();
+      return;
+    case HookKeyOutcome::Inserted:
+    case HookKeyOutcome::CaptureEnded:
+      host_->Repaint();
+      return;
+    case HookKeyOutcome::RecordingFull:
+      // The button says so at once: a click on a stale "Stop Recording" would start over.
+      host_->Repaint();
+      services_.dialogs.ShowMessageBox(
+          host_.get(),
+          T(u"The macro is full, so recording has stopped. The keys recorded so far are kept.",
+            u"宏已满，录制已停止。已录制的按键已保留。"),
+          T(u"Macro Manager", u"宏管理器"), MessageBoxButtons::Ok);
+      return;
+  }
+}
+
+void CMacroRecordDlg::ShowContextMenu(int x, int y) {
+  // The menu's items act on the selected row; a right click on another row selects it first.
+  if (const auto row = eventList_.RowAt(x, y, editor_.EventRows().size())) {
+    editor_.SelectEventRow(row);
+    host_->Repaint();
+  }
+  const std::u16string down(T(u"Down", u"压下"));
+  const std::u16string up(T(u"Up", u"释放"));
+  const std::u16string click(T(u"Click", u"单击"));
+  const auto mouseItems = [&](std::u16string_view button, int d, int u, int c) {
+    const std::u16string prefix = std::u16string(T(u"Insert Mouse Key", u"插入鼠标按键")) + u": " +
+                                  std::u16string(button) + u" ";
+    return std::array<MenuItem, 3>{MenuItem{prefix + down, d}, MenuItem{prefix + up, u},
+                                   MenuItem{prefix + click, c}};
+  };
+  std::vector<MenuItem> items = {
+      {std::u16string(T(u"Insert Before", u"在之前开始录入")), kCmdInsertBefore},
+      {std::u16string(T(u"Insert After", u"在之后开始录入")), kCmdInsertAfter},
+      MenuItem::Separator(),
+  };
+  for (const auto& group :
+       {mouseItems(T(u"Left", u"左键"), kCmdLeftDown, kCmdLeftUp, kCmdLeftClick),
+        mouseItems(T(u"Right", u"右键"), kCmdRightDown, kCmdRightUp, kCmdRightClick),
+        mouseItems(T(u"Middle", u"中健"), kCmdMiddleDown, kCmdMiddleUp, kCmdMiddleClick)}) {
+    items.insert(items.end(), group.begin(), group.end());
+  }
+  items.push_back(MenuItem::Separator());
+  items.push_back({std::u16string(T(u"Insert Delay", u"插入延迟")), kCmdInsertDelay});
+  items.push_back({std::u16string(T(u"Delete", u"删除")), kCmdDeleteEvent});
+  const MenuChoice choice = host_->RunPopupMenu(items, ScreenPoint(*host_, {x, y}));
+  if (choice) RunMenuCommand(*choice);
+}
+
+void CMacroRecordDlg::RunMenuCommand(int command) {
+  EndEdit(true);
+  const auto mouse = [&](MouseButtonKey button, MouseAction action) {
+    (void)editor_.InsertMouse(button, action);
+  };
+  switch (command) {
+    case kCmdInsertBefore:
+    case kCmdInsertAfter: {
+      const CaptureStart start =
+          command == kCmdInsertBefore ? editor_.InsertBefore() : editor_.InsertAfter();
+      if (start == CaptureStart::CaptureUnavailable) TellCaptureUnavailable();
+      break;
+    }
+    case kCmdLeftDown:
+      mouse(MouseButtonKey::Left, MouseAction::Down);
+      break;
+    case kCmdLeftUp:
+      mouse(MouseButtonKey::Left, MouseAction::Up);
+      break;
+    case kCmdLeftClick:
+      mouse(MouseButtonKey::Left, MouseAction::Click);
+      break;
+    case kCmdRightDown:
+      mouse(MouseButtonKey::Right, MouseAction::Down);
+      break;
+    case kCmdRightUp:
+      mouse(MouseButtonKey::Right, MouseAction::Up);
+      break;
+    case kCmdRightClick:
+      mouse(MouseButtonKey::Right, MouseAction::Click);
+      break;
+    case kCmdMiddleDown:
+      mouse(MouseButtonKey::Middle, MouseAction::Down);
+      break;
+    case kCmdMiddleUp:
+      mouse(MouseButtonKey::Middle, MouseAction::Up);
+      break;
+    case kCmdMiddleClick:
+      mouse(MouseButtonKey::Middle, MouseAction::Click);
+      break;
+    case kCmdInsertDelay:
+      if (editor_.InsertDelay() == EventEdit::OnDelayRow) {
+        services_.dialogs.ShowMessageBox(host_.get(),
+                                         T(u"Please edit current delay\n", u"请编辑当前延时\n"),
+                                         T(u"Macro Manager", u"宏管理"), MessageBoxButtons::Ok);
+      }
+      break;
+    case kCmdDeleteEvent:
+      (void)editor_.DeleteEvent();
+      break;
+    default:
+      return;
+  }
+  host_->Repaint();
+}
+
+void CMacroRecordDlg::BeginEdit(MacroListView& list, std::size_t row) {
+  EndEdit(true);
+  OnMessage(WM_LIST_EDIT_BEGIN, 0, 0);
+  const Rect rowRect = list.RowRect(row);
+  EditFieldOptions options;
+  options.fieldId = kInPlaceFieldId;
+  options.border = true;
+  options.font = {u"Arial", MacroListView::kFontHeight, 700};
+  std::u16string text;
+  if (&list == &macroList_) {
+    text = editor_.MacroRows()[row];
+    options.maxLength = int(kMacroNameUnits - 1);
+  } else {
+    text = editor_.EventRows()[row].text;
+    if (const std::size_t at = text.find(u" ms"); at != std::u16string::npos) text.erase(at);
+    options.digitsOnly = true;
+    options.maxLength = 5;
+  }
+  inPlaceList_ = &list;
+  inPlaceRow_ = row;
+  inPlace_ = host_->CreateEditField(
+      {rowRect.left, rowRect.top - 2, rowRect.right, rowRect.bottom + 2}, options, *this);
+  inPlace_->SetText(text);
+  inPlace_->SelectAll();
+  inPlace_->SetFocus();
+}
+
+void CMacroRecordDlg::EndEdit(bool commit) {
+  if (!inPlace_) return;
+  // The editor goes first, so notices it sends while going find no edit open.
+  std::unique_ptr<EditField> edit = std::move(inPlace_);
+  MacroListView* list = inPlaceList_;
+  inPlaceList_ = nullptr;
+  const std::u16string text = edit->Text();
+  edit.reset();
+  if (commit && list == &macroList_) {
+    (void)editor_.RenameMacro(inPlaceRow_, text);
+  } else if (commit && list == &eventList_) {
+    (void)editor_.EditDelay(inPlaceRow_, DelayValue(text));
+  }
+  if (host_) host_->Repaint();
+}
+
+void CMacroRecordDlg::OnEditChanged(int fieldId) {
+  if (fieldId != kLoopFieldId || syncingLoopField_ || !loopEdit_) return;
+  const std::u16string typed = loopEdit_->Text();
+  const std::u16string& kept = editor_.SetLoopText(typed);
+  if (kept != typed) {
+    syncingLoopField_ = true;
+    loopEdit_->SetText(kept);
+    syncingLoopField_ = false;
+  }
+}
+
+void CMacroRecordDlg::OnEditFocusLost(int fieldId) {
+  if (fieldId == kInPlaceFieldId) EndEdit(true);
+}
+
+void CMacroRecordDlg::OnEditEnter(int fieldId) {
+  if (fieldId == kInPlaceFieldId) EndEdit(true);
+}
+
+void CMacroRecordDlg::OnEditEscape(int fieldId) {
+  if (fieldId == kInPlaceFieldId) EndEdit(false);
+}
+
+}  // namespace tarsel

@@ -1,0 +1,158 @@
+// CMacroRecordDlg: the "Macro Manager" window. It lists the macros, shows the events of the
+// selected one, records and edits them, and hands the edited library back on OK.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "config/key_labels.h"
+#include "hook/keyboard_hook.h"
+#include "macro/macro_editor.h"
+#include "macro/macro_library.h"
+#include "macro/macro_list_view.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/edit_field.h"
+#include "platform/window_host.h"
+
+namespace tarsel {
+
+inline constexpr int kMacroNameTimer = 1;
+inline constexpr int kMacroNameTimerMs = 100;
+inline constexpr int kMacroManagerOk = 1;
+inline constexpr int kMacroManagerCancel = 2;
+
+// Context-menu commands of the event list.
+enum MacroMenuCommand : int {
+  kCmdInsertBefore = 32790,
+  kCmdInsertAfter = 32791,
+  kCmdInsertDelay = 32793,
+  kCmdLeftDown = 32800,
+  kCmdLeftUp = 32801,
+  kCmdLeftClick = 32802,
+  kCmdRightDown = 32804,
+  kCmdRightUp = 32806,
+  kCmdRightClick = 32807,
+  kCmdMiddleDown = 32811,
+  kCmdMiddleUp = 32812,
+  kCmdMiddleClick = 32813,
+  kCmdDeleteEvent = 32815,
+};
+
+// Button table indices.
+enum MacroButton : int {
+  kButtonRecord = 0,
+  kBoxDelays = 1,
+  kBoxLoops = 2,
+  kButtonNew = 3,
+  kButtonDelete = 4,
+  kButtonOk = 5,
+  kButtonCancel = 6,
+  kMacroButtonCount = 7,
+};
+
+struct MacroManagerServices {
+  WindowFactory& windows;
+  Dialogs& dialogs;
+  KeyboardHook& hook;
+  Clock& clock;
+  const KeyLabels& labels;
+};
+
+// What OK hands back: where the macros of the keyboard's slots went.
+struct MacroManagerResult {
+  MacroSlotMoves moves;
+};
+
+class CMacroRecordDlg final : public WindowHandler, public EditFieldListener {
+ public:
+  // languageFolder: the skin folder of the UI language, ending in '/'.
+  CMacroRecordDlg(const MacroManagerServices& services, std::string languageFolder, bool chinese);
+  ~CMacroRecordDlg() override;
+
+  // Runs the window modally over owner, editing a copy of master. On OK the copy replaces master
+  // and the result tells where macros moved; nothing when cancelled.
+  std::optional<MacroManagerResult> Run(MacroLibrary& master, WindowHost* owner);
+  // Run in two halves, for callers that drive the window themselves: the window is shown over
+  // owner, and Close ends it with the result it was ended with.
+  void Open(const MacroLibrary& master, WindowHost* owner);
+  std::optional<MacroManagerResult> Close(MacroLibrary& master, int result);
+
+  // WindowHandler.
+  SkinSource Skin() const override;
+  void OnPaint(Canvas& canvas) override;
+  void OnMouseDown(MouseButton button, int x, int y) override;
+  void OnMouseUp(MouseButton button, int x, int y) override;
+  void OnMouseMove(int x, int y, bool leftButtonDown) override;
+  void OnMouseDoubleClick(MouseButton button, int x, int y) override;
+  void OnMouseWheel(int x, int y, int delta) override;
+  void OnTimer(int timerId) override;
+  intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+  bool OnCloseRequest() override;
+
+  // EditFieldListener (the loop field and the in-place editor).
+  void OnEditChanged(int fieldId) override;
+  void OnEditFocusLost(int fieldId) override;
+  void OnEditEnter(int fieldId) override;
+  void OnEditEscape(int fieldId) override;
+
+  // For tests and the window's own use.
+  const MacroEditor& Editor() const { return editor_; }
+  WindowHost* Host() const { return host_.get(); }
+  int HoveredButton() const { return hovered_; }
+  bool EditingInPlace() const { return inPlace_ != nullptr; }
+
+ private:
+  class HookCapture final : public KeyCapture {
+   public:
+    explicit HookCapture(CMacroRecordDlg& dlg) : dlg_(dlg) {}
+    bool Install() override;
+    void Remove() override;
+
+   private:
+    CMacroRecordDlg& dlg_;
+  };
+
+  std::u16string_view T(std::u16string_view english, std::u16string_view chinese) const {
+    return chinese_ ? chinese : english;
+  }
+  void Initialise();
+  void PaintButton(Canvas& canvas, int index);
+  void PaintBottomLabels(Canvas& canvas);
+  int ButtonAt(int x, int y) const;
+  void Click(int index);
+  void ToggleRecording();
+  void NewMacro();
+  void DeleteMacro();
+  void Ok();
+  void Cancel();
+  void ShowContextMenu(int x, int y);
+  void RunMenuCommand(int command);
+  void ReportHookKey(HookKeyOutcome outcome);
+  void TellCaptureUnavailable();
+  void SyncLoopField();
+  void Refresh();
+
+  // In-place editing of a list row.
+  void BeginEdit(MacroListView& list, std::size_t row);
+  void EndEdit(bool commit);
+
+  MacroManagerServices services_;
+  std::string languageFolder_;
+  bool chinese_;
+  HookCapture capture_{*this};
+  MacroEditor editor_;
+  std::unique_ptr<WindowHost> host_;
+  std::unique_ptr<EditField> loopEdit_;
+  std::unique_ptr<EditField> inPlace_;
+  MacroListView* inPlaceList_ = nullptr;
+  std::size_t inPlaceRow_ = 0;
+  MacroListView macroList_;
+  MacroListView eventList_;
+  std::array<uint8_t, kMacroButtonCount> buttonState_{};
+  int hovered_ = -1;
+  bool syncingLoopField_ = false;
+};
+
+}  // namespace tarsel

@@ -1,0 +1,81 @@
+// The macro manager on the Qt adapter: real widget, real mouse and key events, the real key
+// source. Key events wait in the queue behind a busy UI thread and are still timed as they
+// happened.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QThread>
+#include <vector>
+
+#include "adapters/qt/mouse_events.h"
+#include "adapters/qt/skin_folder_fixture.h"
+#include "fakes/fake_services.h"
+#include "hook/keyboard_hook.h"
+#include "macro/macro_record_dlg.h"
+#include "platform/system_clock.h"
+#include "qt_key_source.h"
+#include "qt_window_host.h"
+
+namespace tarsel::testing {
+namespace {
+
+template <typename Done>
+bool RunUntil(Done done, int ms = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < ms) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return done();
+}
+
+// A key event queued for the widget with the time the window system gave it.
+void QueueKey(QWidget& w, QEvent::Type type, int key, quint64 timestamp) {
+  auto* event = new QKeyEvent(type, key, Qt::NoModifier);
+  event->setTimestamp(timestamp);
+  QCoreApplication::postEvent(&w, event);
+}
+
+struct MacroManagerRig {
+  ProgramFolderWithSkins folder;
+  QtWindowFactory windows;
+  FakeDialogs dialogs;
+  QtKeySource keys;
+  KeyboardHook hook{keys};
+  SystemClock clock;
+  KeyLabels labels = KeyLabels::BuildKeyLabels();
+  CMacroRecordDlg dlg{
+      {windows, dialogs, hook, clock, labels}, (folder.path() / "png/english/").string(), false};
+  QWidget& Widget() { return static_cast<QtWindowHost*>(dlg.Host())->Widget(); }
+};
+
+TEST(QtMacroManagerTest, RecordsRealKeyEventsAtTheTimesTheyHappened) {
+  MacroManagerRig rig;
+  MacroLibrary master{};
+  master.records[0].SetName(u"Macro_001");
+  master.records[0].SetLoopCount(1);
+  rig.dlg.Open(master, nullptr);
+  QWidget& w = rig.Widget();
+  EXPECT_EQ(w.size(), QSize(416, 438));
+  Click(w, {375, 175});  // delays on
+  Click(w, {300, 110});  // Start Recording
+  ASSERT_TRUE(rig.dlg.Editor().RecordButtonOn());
+
+  QueueKey(w, QEvent::KeyPress, Qt::Key_A, 500000);
+  QueueKey(w, QEvent::KeyRelease, Qt::Key_A, 500150);
+  QThread::msleep(400);  // the UI thread is busy meanwhile
+  ASSERT_TRUE(RunUntil([&] { return rig.dlg.Editor().EventRows().size() == 3; }));
+
+  Click(w, {300, 110});  // Stop Recording
+  Click(w, {300, 410});  // OK
+  ASSERT_TRUE(rig.dlg.Close(master, kMacroManagerOk).has_value());
+  const EventString& device = master.records[0].deviceEvents;
+  EXPECT_EQ(std::vector<uint8_t>(device.begin(), device.begin() + 8),
+            (std::vector<uint8_t>{0x01, 0x04, 0xFF, 0x04, 0x00, 0x96, 0x00, 0x00}));
+}
+
+}  // namespace
+}  // namespace tarsel::testing
