@@ -64,7 +64,7 @@ class MacroRecordDlgTest : public ::testing::Test {
     return dlg_->Close(master, result);
   }
   void Key(uint8_t key, bool release, KeyEventTime at) {
-    ASSERT_TRUE(keys_.Post(key, release, at));
+    ASSERT_TRUE(keys_.PostAt(key, release, at));
     factory_.last->PumpAll();
   }
   bool Shows(std::u16string_view text) const {
@@ -142,7 +142,7 @@ TEST_F(MacroRecordDlgTest, RecordingWithoutAKeySourceChangesNothingAndSaysSo) {
   master.records[0].deviceEvents[0] = 0x01;
   master.records[0].deviceEvents[1] = 0x04;
   Open(master);
-  keys_.available = false;
+  keys_.works = false;
   Click(kRecord);
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   factory_.last->Repaint();
