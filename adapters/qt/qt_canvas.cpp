@@ -29,8 +29,24 @@ const QImage* ResourceImage(ResourcePicture picture) {
   static const QImage emptyTrack = PictureCache::Decode(":/tarsel/slider_track_empty.png");
   static const QImage filledTrack = PictureCache::Decode(":/tarsel/slider_track_filled.png");
   static const QImage icon = PictureCache::Decode(":/tarsel/tarsel.png");
+  static const QImage pressIcon = PictureCache::Decode(":/tarsel/event_press.png");
+  static const QImage delayIcon = PictureCache::Decode(":/tarsel/event_delay.png");
+  static const QImage releaseIcon = PictureCache::Decode(":/tarsel/event_release.png");
+  static const QImage listBackground = PictureCache::Decode(":/tarsel/list_background.png");
   const QImage* image = nullptr;
   switch (picture) {
+    case ResourcePicture::EventPressIcon:
+      image = &pressIcon;
+      break;
+    case ResourcePicture::EventDelayIcon:
+      image = &delayIcon;
+      break;
+    case ResourcePicture::EventReleaseIcon:
+      image = &releaseIcon;
+      break;
+    case ResourcePicture::ListBackground:
+      image = &listBackground;
+      break;
     case ResourcePicture::SliderTrackEmpty:
       image = &emptyTrack;
       break;
@@ -57,6 +73,14 @@ QtCanvas::QtCanvas(QImage& target, PictureCache& pictures, std::string skinFolde
 
 Size QtCanvas::CanvasSize() const {
   return {target_.width(), target_.height()};
+}
+
+void QtCanvas::SetClip(std::optional<Rect> clip) {
+  if (clip) {
+    painter_.setClipRect(QRect(QPoint(clip->left, clip->top), QPoint(clip->right, clip->bottom)));
+  } else {
+    painter_.setClipping(false);
+  }
 }
 
 void QtCanvas::CopyPart(const QImage& source, int srcX, int srcY, int width, int height, int x,

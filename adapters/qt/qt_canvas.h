@@ -23,6 +23,7 @@ class QtCanvas final : public Canvas {
            TextLayoutCache* texts = nullptr);
 
   Size CanvasSize() const override;
+  void SetClip(std::optional<Rect> clip) override;
   void DrawSkinImage(std::string_view fileName, int x, int y) override;
   void DrawSkinImagePart(std::string_view fileName, int srcX, int srcY, int width, int height,
                          int x, int y) override;

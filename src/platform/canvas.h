@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/geometry.h"
@@ -15,8 +16,12 @@ namespace tarsel {
 
 // Small bitmaps that are part of the program rather than of a skin.
 enum class ResourcePicture : uint16_t {
+  EventPressIcon = 131,     // 10 x 14, a macro event row's key press
+  EventDelayIcon = 137,     // 14 x 14, a macro event row's delay
+  EventReleaseIcon = 138,   // 10 x 14, a macro event row's key release
   SliderTrackEmpty = 139,   // 220 x 17
   SliderTrackFilled = 140,  // 220 x 17
+  ListBackground = 145,     // 127 x 305, behind the rows of the dialogs' lists
   AppIcon = 155,
 };
 
@@ -32,6 +37,10 @@ class Canvas {
   virtual ~Canvas() = default;
 
   virtual Size CanvasSize() const = 0;
+
+  // Limits every later drawing call of the pass to clip (canvas pixels, edges inclusive), so a
+  // control's text never spills out of it; none lifts the limit.
+  virtual void SetClip(std::optional<Rect> clip) = 0;
 
   // Opaque copy of the whole picture, top-left at (x, y): transparent pixels keep the colour the
   // file stores for them. Nothing is scaled; the canvas edges clip.

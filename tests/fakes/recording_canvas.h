@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@
 namespace tarsel::testing {
 
 struct DrawCall {
-  enum Kind { Image, ImagePart, ResourcePart, Text, Frame, Line, Fill, Gradient } kind;
+  enum Kind { Image, ImagePart, ResourcePart, Text, Frame, Line, Fill, Gradient, Clip } kind;
   std::string name;  // picture name (Image, ImagePart)
   ResourcePicture resource = ResourcePicture::AppIcon;
   std::u16string text;
@@ -18,6 +19,8 @@ struct DrawCall {
   int srcX = 0, srcY = 0;     // source corner of part copies
   int width = 0, height = 0;  // part size, frame/fill size; text: pixel height in height
   Rgb colour{};
+  std::optional<Rect> clip =
+      std::nullopt;  // the clip this call was drawn under (Clip: the new one)
 };
 
 class RecordingCanvas final : public Canvas {
@@ -25,38 +28,42 @@ class RecordingCanvas final : public Canvas {
   explicit RecordingCanvas(Size size = {1000, 645}) : size_(size) {}
 
   Size CanvasSize() const override { return size_; }
+  void SetClip(std::optional<Rect> clip) override {
+    clip_ = clip;
+    DrawCall call{};
+    call.kind = DrawCall::Clip;
+    Record(std::move(call));
+  }
   void DrawSkinImage(std::string_view fileName, int x, int y) override {
-    calls.push_back({DrawCall::Image, std::string(fileName), {}, {}, x, y});
+    Record({DrawCall::Image, std::string(fileName), {}, {}, x, y});
   }
   void DrawSkinImagePart(std::string_view fileName, int srcX, int srcY, int width, int height,
                          int x, int y) override {
-    calls.push_back(
-        {DrawCall::ImagePart, std::string(fileName), {}, {}, x, y, srcX, srcY, width, height});
+    Record({DrawCall::ImagePart, std::string(fileName), {}, {}, x, y, srcX, srcY, width, height});
   }
   void DrawResourceImagePart(ResourcePicture picture, int srcX, int srcY, int width, int height,
                              int x, int y) override {
-    calls.push_back({DrawCall::ResourcePart, {}, picture, {}, x, y, srcX, srcY, width, height});
+    Record({DrawCall::ResourcePart, {}, picture, {}, x, y, srcX, srcY, width, height});
   }
   void DrawSkinText(std::u16string_view text, int x, int y, Rgb colour, int pixelHeight) override {
-    calls.push_back(
-        {DrawCall::Text, {}, {}, std::u16string(text), x, y, 0, 0, 0, pixelHeight, colour});
+    Record({DrawCall::Text, {}, {}, std::u16string(text), x, y, 0, 0, 0, pixelHeight, colour});
   }
   void DrawStyledText(std::u16string_view text, int x, int y, Rgb colour,
                       const TextStyle& style) override {
-    calls.push_back(
+    Record(
         {DrawCall::Text, {}, {}, std::u16string(text), x, y, 0, 0, 0, style.pixelHeight, colour});
   }
   void DrawFrameRect(int x, int y, int width, int height) override {
-    calls.push_back({DrawCall::Frame, {}, {}, {}, x, y, 0, 0, width, height, {255, 255, 255}});
+    Record({DrawCall::Frame, {}, {}, {}, x, y, 0, 0, width, height, {255, 255, 255}});
   }
   void DrawLine(int x0, int y0, int x1, int y1, Rgb colour) override {
-    calls.push_back({DrawCall::Line, {}, {}, {}, x0, y0, x1, y1, 0, 0, colour});
+    Record({DrawCall::Line, {}, {}, {}, x0, y0, x1, y1, 0, 0, colour});
   }
   void FillSolid(int x, int y, int width, int height, Rgb colour) override {
-    calls.push_back({DrawCall::Fill, {}, {}, {}, x, y, 0, 0, width, height, colour});
+    Record({DrawCall::Fill, {}, {}, {}, x, y, 0, 0, width, height, colour});
   }
   void FillGradient(int x, int y, int width, int height, Rgb from, Rgb, bool) override {
-    calls.push_back({DrawCall::Gradient, {}, {}, {}, x, y, 0, 0, width, height, from});
+    Record({DrawCall::Gradient, {}, {}, {}, x, y, 0, 0, width, height, from});
   }
 
   // The first whole-picture draw of name, or nullptr.
@@ -83,7 +90,13 @@ class RecordingCanvas final : public Canvas {
   std::vector<DrawCall> calls;
 
  private:
+  void Record(DrawCall call) {
+    call.clip = clip_;
+    calls.push_back(std::move(call));
+  }
+
   Size size_;
+  std::optional<Rect> clip_;
 };
 
 }  // namespace tarsel::testing
