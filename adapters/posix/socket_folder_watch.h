@@ -2,12 +2,11 @@
 // going.
 #pragma once
 
-#include <atomic>
 #include <filesystem>
 #include <string_view>
-#include <thread>
 
 #include "platform/device_change.h"
+#include "posix/poll_thread.h"
 
 namespace tarsel {
 
@@ -26,11 +25,8 @@ class SocketFolderWatch final : public DeviceChangeSource {
   void Stop() override;
 
  private:
-  void Run(int inotifyFd, int wakeFd, Handler handler);
-
   std::filesystem::path folder_;
-  std::thread thread_;
-  int wakeFd_ = -1;
+  PollThread thread_;
 };
 
 }  // namespace tarsel

@@ -1,14 +1,9 @@
 #include "udev_device_change_source.h"
 
 #include <libudev.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
-#include <array>
-#include <cerrno>
-#include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "hidraw_filter.h"
 
@@ -25,33 +20,23 @@ using UdevPtr = std::unique_ptr<udev, UdevDeleter>;
 using MonitorPtr = std::unique_ptr<udev_monitor, UdevDeleter>;
 using DevicePtr = std::unique_ptr<udev_device, UdevDeleter>;
 
-void Watch(UdevPtr context, MonitorPtr monitor, int wakeFd, DeviceChangeSource::Handler handler) {
-  const int monitorFd = udev_monitor_get_fd(monitor.get());
-  for (;;) {
-    std::array<pollfd, 2> fds = {pollfd{monitorFd, POLLIN, 0}, pollfd{wakeFd, POLLIN, 0}};
-    if (poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR) continue;
+// Hands the keyboard's arrival or removal in the next pending udev event to handler.
+void ReceiveEvent(udev_monitor* monitor, const DeviceChangeSource::Handler& handler) {
+  DevicePtr device(udev_monitor_receive_device(monitor));
+  if (!device) return;
+  const char* action = udev_device_get_action(device.get());
+  const char* devpath = udev_device_get_devpath(device.get());
+  if (action == nullptr || devpath == nullptr) return;
+  switch (ClassifyHidrawEvent(action, devpath)) {
+    case HidrawAction::Arrival:
+      handler(DeviceChange::Arrival);
       break;
-    }
-    if (fds[1].revents != 0) break;
-    if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) break;
-    DevicePtr device(udev_monitor_receive_device(monitor.get()));
-    if (!device) continue;
-    const char* action = udev_device_get_action(device.get());
-    const char* devpath = udev_device_get_devpath(device.get());
-    if (action == nullptr || devpath == nullptr) continue;
-    switch (ClassifyHidrawEvent(action, devpath)) {
-      case HidrawAction::Arrival:
-        handler(DeviceChange::Arrival);
-        break;
-      case HidrawAction::Removal:
-        handler(DeviceChange::Removal);
-        break;
-      case HidrawAction::Ignore:
-        break;
-    }
+    case HidrawAction::Removal:
+      handler(DeviceChange::Removal);
+      break;
+    case HidrawAction::Ignore:
+      break;
   }
-  (void)context;
 }
 
 }  // namespace
@@ -61,7 +46,7 @@ UdevDeviceChangeSource::~UdevDeviceChangeSource() {
 }
 
 bool UdevDeviceChangeSource::Start(Handler handler) {
-  if (thread_.joinable() || !handler) return false;
+  if (thread_.Running() || !handler) return false;
   UdevPtr context(udev_new());
   if (!context) return false;
   MonitorPtr monitor(udev_monitor_new_from_netlink(context.get(), "udev"));
@@ -70,20 +55,17 @@ bool UdevDeviceChangeSource::Start(Handler handler) {
       udev_monitor_enable_receiving(monitor.get()) < 0) {
     return false;
   }
-  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wakeFd_ < 0) return false;
-  thread_ = std::thread(Watch, std::move(context), std::move(monitor), wakeFd_, std::move(handler));
-  return true;
+  const int monitorFd = udev_monitor_get_fd(monitor.get());
+  // The monitor and its context live as long as the thread's function does.
+  auto watched =
+      std::make_shared<std::pair<UdevPtr, MonitorPtr>>(std::move(context), std::move(monitor));
+  return thread_.Start(monitorFd, [watched, handler = std::move(handler)] {
+    ReceiveEvent(watched->second.get(), handler);
+  });
 }
 
 void UdevDeviceChangeSource::Stop() {
-  if (!thread_.joinable()) return;
-  const uint64_t one = 1;
-  ssize_t ignored = write(wakeFd_, &one, sizeof one);
-  (void)ignored;
-  thread_.join();
-  close(wakeFd_);
-  wakeFd_ = -1;
+  thread_.Stop();
 }
 
 }  // namespace tarsel

@@ -1,9 +1,8 @@
 // Device-change source over a libudev monitor of hidraw nodes, reporting only the keyboard's.
 #pragma once
 
-#include <thread>
-
 #include "platform/device_change.h"
+#include "posix/poll_thread.h"
 
 namespace tarsel {
 
@@ -18,8 +17,7 @@ class UdevDeviceChangeSource final : public DeviceChangeSource {
   void Stop() override;
 
  private:
-  std::thread thread_;
-  int wakeFd_ = -1;
+  PollThread thread_;
 };
 
 }  // namespace tarsel

@@ -22,7 +22,7 @@
 #include "app/sequences_keyboard_session.h"
 #include "device/composite_hid_transport.h"
 #include "device/device_link.h"
-#include "device/sequences/kbdsim_process.h"
+#include "fakes/kbdsim_process.h"
 #include "fakes/fake_app_services.h"
 #include "lighting/color_view.h"
 #include "platform/system_clock.h"

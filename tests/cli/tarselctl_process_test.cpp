@@ -1,10 +1,6 @@
 // tarselctl as a user runs it: a separate process against the simulator, judged by its exit code,
 // its output and the simulator's log.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,14 +18,13 @@
 
 #include "config/action_store.h"
 #include "config/keymap_file.h"
-#include "device/sequences/kbdsim_process.h"
-
-extern char** environ;
+#include "fakes/kbdsim_process.h"
 
 namespace tarsel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ChildProcess;
 using testing::KbdsimProcess;
 using testing::LoggedReport;
 using testing::SimFolder;
@@ -54,35 +49,24 @@ class TarselctlTest : public ::testing::Test {
     fs::create_directories(programFolder_);
   }
 
-  pid_t Start(std::vector<std::string> args) {
+  std::unique_ptr<ChildProcess> Start(std::vector<std::string> args) {
     args.insert(args.begin(), {TARSELCTL, "--program-folder", programFolder_.string(),
                                "--ack-timeout-ms", "300"});
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, OutPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, ErrPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    auto process = std::make_unique<ChildProcess>();
+    EXPECT_TRUE(process->Spawn(args, {{}, OutPath(), ErrPath()}));
+    return process;
   }
 
-  Outcome Finish(pid_t pid) {
+  Outcome Finish(ChildProcess& process) {
     Outcome outcome;
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-      outcome.exitCode = WEXITSTATUS(status);
+    // Generous: only a bound against a hang on a loaded machine.
+    outcome.exitCode = process.WaitExit(std::chrono::seconds(60)).value_or(-1);
     outcome.out = ReadAll(OutPath());
     outcome.err = ReadAll(ErrPath());
     return outcome;
   }
 
-  Outcome Run(std::vector<std::string> args) { return Finish(Start(std::move(args))); }
+  Outcome Run(std::vector<std::string> args) { return Finish(*Start(std::move(args))); }
 
   void StartSim(std::vector<std::string> options = {}) {
     sim_ = std::make_unique<KbdsimProcess>(folder_.Discovery(), folder_.Root() / "sim.log",
@@ -298,7 +282,7 @@ TEST_F(TarselctlTest, WatchLaunchesHostActionsFromTheProgramFolderUntilInterrupt
   std::ofstream(programFolder_ / "keymap.bin", std::ios::binary)
       .write(reinterpret_cast<const char*>(keymap.get()), sizeof *keymap);
 
-  const pid_t watch = Start({"watch", "--launch"});
+  const auto watch = Start({"watch", "--launch"});
   for (int i = 0; i < 500 && ReadAll(OutPath()).find("watching") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -306,8 +290,8 @@ TEST_F(TarselctlTest, WatchLaunchesHostActionsFromTheProgramFolderUntilInterrupt
   for (int i = 0; i < 500 && !fs::exists(record); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  kill(watch, SIGINT);
-  const Outcome outcome = Finish(watch);
+  watch->Signal(SIGINT);
+  const Outcome outcome = Finish(*watch);
   EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_NE(outcome.out.find("key 112 launched"), std::string::npos) << outcome.out;
   EXPECT_EQ(ReadAll(record), program.parent_path().string() + "\n");
@@ -315,7 +299,7 @@ TEST_F(TarselctlTest, WatchLaunchesHostActionsFromTheProgramFolderUntilInterrupt
 
 TEST_F(TarselctlTest, WatchSeesAKilledKeyboardGoAndComeBack) {
   StartSim();
-  const pid_t watch = Start({"watch"});
+  const auto watch = Start({"watch"});
   auto waitFor = [&](const std::string& text) {
     for (int i = 0; i < 1500 && ReadAll(OutPath()).find(text) == std::string::npos; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -327,8 +311,8 @@ TEST_F(TarselctlTest, WatchSeesAKilledKeyboardGoAndComeBack) {
   EXPECT_TRUE(waitFor("removed"));
   StartSim();
   EXPECT_TRUE(waitFor("connected"));
-  kill(watch, SIGINT);
-  const Outcome outcome = Finish(watch);
+  watch->Signal(SIGINT);
+  const Outcome outcome = Finish(*watch);
   EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_EQ(outcome.out.rfind("watching\nremoved\n", 0), 0u) << outcome.out;
 }

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "config/temp_folder.h"
+#include "fakes/kbdsim_process.h"
 #include "keyboard_model.h"
-#include "sim/kbdsim_process.h"
 #include "sim_socket_transport.h"
 
 namespace tarsel {
@@ -51,7 +51,7 @@ class KbdsimTest : public ::testing::Test {
  protected:
   void StartSimulator(std::vector<std::string> args) {
     args.insert(args.end(), {"--log", LogPath().string()});
-    ASSERT_TRUE(sim_.Start(runtime_.path().string(), args)) << sim_.ReadyLine();
+    ASSERT_TRUE(sim_.Start(args, runtime_.path())) << sim_.ReadyLine();
     transport_ = std::make_unique<SimSocketTransport>(Folder().string(), 300ms);
     for (const HidInterfaceInfo& info : transport_->Enumerate()) {
       EXPECT_EQ(info.vendorId, 0x04D9);
@@ -212,7 +212,7 @@ TEST_F(KbdsimTest, SigkillFailsBlockedReadsAndLeavesNothingDiscoverable) {
 
   // A new simulator clears the dead one's files and is found in its place.
   KbdsimProcess second;
-  ASSERT_TRUE(second.Start(runtime_.path().string(), {}));
+  ASSERT_TRUE(second.Start({}, runtime_.path()));
   const std::string pid = std::to_string(second.Pid());
   for (const std::string& name : FilesIn(Folder())) {
     EXPECT_NE(name.find(pid), std::string::npos) << name;

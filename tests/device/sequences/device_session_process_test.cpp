@@ -13,7 +13,7 @@
 #include "device/device_link.h"
 #include "device/sequences/device_session.h"
 #include "device/sequences/host_action.h"
-#include "device/sequences/kbdsim_process.h"
+#include "fakes/kbdsim_process.h"
 #include "platform/messages.h"
 #include "platform/system_clock.h"
 #include "posix/posix_shell.h"

@@ -11,7 +11,7 @@
 #include "config/configuration.h"
 #include "device/device_link.h"
 #include "device/sequences/event_listener.h"
-#include "device/sequences/kbdsim_process.h"
+#include "fakes/kbdsim_process.h"
 #include "device/sequences/whole_device_sequences.h"
 #include "platform/message_sink.h"
 #include "platform/system_clock.h"
