@@ -1,6 +1,7 @@
 // How reports read from a hidraw node become reports as the device link expects them: report id
-// in byte 0 (0 for unnumbered reports, which hidraw delivers without it), and on an interface
-// opened for its event collection only the reports with id 4.
+// in byte 0 (0 for unnumbered reports, which hidraw delivers without it); on an interface opened
+// as the event interface only the reports with id 4; on the command interface a short page
+// zero-filled to its full size.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <span>
 
+#include "platform/hid.h"
 #include "report_descriptor.h"
 
 namespace tarsel {
@@ -15,11 +17,13 @@ namespace tarsel {
 struct InputReportFraming {
   bool numbered = false;
   bool eventOnly = false;
+  bool fillPages = false;  // id-0 reports shorter than the caller's buffer are zero-filled
 
-  // descriptor: nullopt when it could not be read; reports are then taken as numbered, which
+  // descriptor: nullopt when it could not be read. The command interface is then taken as
+  // unnumbered (the keyboard's pages carry no report id); the event interface as numbered, which
   // leaves the bytes as the node delivers them.
   static InputReportFraming For(const std::optional<ReportDescriptorInfo>& descriptor,
-                                bool eventCollectionPath);
+                                HidRole role);
 
   // Where the node's bytes go in the caller's buffer: after a leading 0 for unnumbered reports.
   std::size_t PayloadOffset() const { return numbered ? 0 : 1; }

@@ -35,6 +35,12 @@ bool ReportDescriptorInfo::HasInputReportId(uint8_t reportId) const {
   });
 }
 
+bool ReportDescriptorInfo::FourthCollectionHasInputReportId(uint8_t reportId) const {
+  if (collections.size() < 4) return false;
+  const std::vector<uint8_t>& ids = collections[3].inputReportIds;
+  return std::find(ids.begin(), ids.end(), reportId) != ids.end();
+}
+
 ReportDescriptorInfo ParseReportDescriptor(std::span<const uint8_t> descriptor) {
   ReportDescriptorInfo info;
   GlobalState global;

@@ -20,6 +20,8 @@ struct ReportDescriptorInfo {
   bool truncated = false;  // the descriptor ended inside an item; what came before is kept
 
   bool HasInputReportId(uint8_t reportId) const;
+  // Whether the fourth top-level collection has input reports with this id.
+  bool FourthCollectionHasInputReportId(uint8_t reportId) const;
 };
 
 // Never reads past the end of descriptor; malformed input yields what could be parsed.

@@ -30,4 +30,11 @@ std::unique_ptr<HidDevice> CompositeHidTransport::Open(const std::string& path) 
   return transports_[it->second]->Open(path);
 }
 
+std::unique_ptr<HidDevice> CompositeHidTransport::OpenFor(const std::string& path, HidRole role) {
+  std::lock_guard lock(mutex_);
+  auto it = owner_.find(path);
+  if (it == owner_.end()) return nullptr;
+  return transports_[it->second]->OpenFor(path, role);
+}
+
 }  // namespace tarsel

@@ -21,6 +21,7 @@ class CompositeHidTransport final : public HidTransport {
   // Opens through the source that listed the path at the last enumeration; nullptr for a path
   // no source listed.
   std::unique_ptr<HidDevice> Open(const std::string& path) override;
+  std::unique_ptr<HidDevice> OpenFor(const std::string& path, HidRole role) override;
 
  private:
   std::mutex mutex_;

@@ -40,15 +40,15 @@ std::string DeviceLink::DevicePath() const {
   return devicePath_;
 }
 
-std::shared_ptr<HidDevice> DeviceLink::OpenByMarker(std::string_view marker) {
+std::shared_ptr<HidDevice> DeviceLink::OpenByMarker(std::string_view marker, HidRole role) {
   std::optional<std::string> path = FindInterfacePath(marker);
   if (!path) return nullptr;
   std::lock_guard discovery(discovery_);
-  return std::shared_ptr<HidDevice>(transport_.Open(*path));
+  return std::shared_ptr<HidDevice>(transport_.OpenFor(*path, role));
 }
 
 bool DeviceLink::OpenCommandInterface() {
-  std::shared_ptr<HidDevice> device = OpenByMarker(kCommandInterfaceMarker);
+  std::shared_ptr<HidDevice> device = OpenByMarker(kCommandInterfaceMarker, HidRole::Command);
   std::shared_ptr<HidDevice> previous;
   {
     std::lock_guard lock(mutex_);
@@ -59,7 +59,7 @@ bool DeviceLink::OpenCommandInterface() {
 }
 
 bool DeviceLink::OpenEventInterface() {
-  std::shared_ptr<HidDevice> device = OpenByMarker(kEventInterfaceMarker);
+  std::shared_ptr<HidDevice> device = OpenByMarker(kEventInterfaceMarker, HidRole::Event);
   std::shared_ptr<HidDevice> previous;
   {
     std::lock_guard lock(mutex_);

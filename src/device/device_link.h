@@ -81,7 +81,7 @@ class DeviceLink {
  private:
   std::shared_ptr<HidDevice> CommandDevice() const;
   std::shared_ptr<HidDevice> EventDevice() const;
-  std::shared_ptr<HidDevice> OpenByMarker(std::string_view marker);
+  std::shared_ptr<HidDevice> OpenByMarker(std::string_view marker, HidRole role);
   void Log(ReportKind kind, HidStatus status, std::span<const uint8_t> bytes) const;
 
   HidTransport& transport_;

@@ -44,6 +44,12 @@ class HidDevice {
   virtual void Close() = 0;
 };
 
+// What an interface is opened for.
+enum class HidRole {
+  Command,  // feature reports, and pages as input and output reports
+  Event,    // acknowledgements and key events, input reports with report id 4
+};
+
 // Enumerates and opens interfaces; one adapter per kind of device source.
 class HidTransport {
  public:
@@ -51,6 +57,12 @@ class HidTransport {
   virtual std::vector<HidInterfaceInfo> Enumerate() = 0;
   // nullptr when the interface cannot be opened (gone, or held by someone else).
   virtual std::unique_ptr<HidDevice> Open(const std::string& path) = 0;
+  // Opens for a role, for transports that frame reports by what the interface is used for; the
+  // others open as Open() does.
+  virtual std::unique_ptr<HidDevice> OpenFor(const std::string& path, HidRole role) {
+    (void)role;
+    return Open(path);
+  }
 };
 
 }  // namespace tarsel

@@ -13,24 +13,25 @@ ReportDescriptorInfo Numbered(bool numbered) {
   return info;
 }
 
-TEST(InputReportFraming, FollowsTheDescriptorAndThePathOpened) {
+TEST(InputReportFraming, FollowsTheDescriptorAndTheRoleOpenedFor) {
   struct Case {
     const char* name;
     std::optional<ReportDescriptorInfo> descriptor;
-    bool eventPath;
+    HidRole role;
     bool numbered;
     bool eventOnly;
   };
   const Case cases[] = {
-      {"unnumbered command interface", Numbered(false), false, false, false},
-      {"unnumbered, opened by its event path", Numbered(false), true, false, false},
-      {"numbered, opened by its event path", Numbered(true), true, true, true},
-      {"numbered, opened by its interface path", Numbered(true), false, true, false},
-      {"descriptor unreadable", std::nullopt, true, true, false},
+      {"unnumbered command interface", Numbered(false), HidRole::Command, false, false},
+      {"unnumbered, opened as event interface", Numbered(false), HidRole::Event, false, false},
+      {"numbered, opened as event interface", Numbered(true), HidRole::Event, true, true},
+      {"numbered, opened as command interface", Numbered(true), HidRole::Command, true, false},
+      {"descriptor unreadable, command interface", std::nullopt, HidRole::Command, false, false},
+      {"descriptor unreadable, event interface", std::nullopt, HidRole::Event, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const InputReportFraming framing = InputReportFraming::For(c.descriptor, c.eventPath);
+    const InputReportFraming framing = InputReportFraming::For(c.descriptor, c.role);
     EXPECT_EQ(framing.numbered, c.numbered);
     EXPECT_EQ(framing.eventOnly, c.eventOnly);
   }

@@ -1,0 +1,102 @@
+// The machine's hidraw nodes: listed and opened through hidapi, descriptors read from sysfs or
+// asked of the node.
+#include <fcntl.h>
+#include <hidapi/hidapi.h>
+#include <linux/hidraw.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+
+#include "hid_node.h"
+#include "interface_path.h"
+
+namespace tarsel {
+namespace {
+
+struct HidCloser {
+  void operator()(hid_device* device) const { hid_close(device); }
+};
+
+class HidapiNode final : public HidNode {
+ public:
+  explicit HidapiNode(hid_device* handle) : handle_(handle) {}
+  int SendFeatureReport(std::span<const uint8_t> report) override {
+    return hid_send_feature_report(handle_.get(), report.data(), report.size());
+  }
+  int GetFeatureReport(std::span<uint8_t> report) override {
+    return hid_get_feature_report(handle_.get(), report.data(), report.size());
+  }
+  int Write(std::span<const uint8_t> report) override {
+    return hid_write(handle_.get(), report.data(), report.size());
+  }
+  int Read(std::span<uint8_t> buffer, int timeoutMs) override {
+    return hid_read_timeout(handle_.get(), buffer.data(), buffer.size(), timeoutMs);
+  }
+
+ private:
+  std::unique_ptr<hid_device, HidCloser> handle_;
+};
+
+class HidrawNodeSystem final : public HidNodeSystem {
+ public:
+  HidrawNodeSystem() { hid_init(); }
+
+  std::vector<HidNodeInfo> Enumerate() override {
+    std::vector<HidNodeInfo> nodes;
+    hid_device_info* list = hid_enumerate(0, 0);
+    std::set<std::string> seen;  // one entry per top-level collection, but one node per interface
+    for (hid_device_info* info = list; info != nullptr; info = info->next) {
+      if (info->path == nullptr || !seen.insert(info->path).second) continue;
+      nodes.push_back({info->path, info->vendor_id, info->product_id, info->interface_number});
+    }
+    hid_free_enumeration(list);
+    return nodes;
+  }
+
+  std::optional<std::vector<uint8_t>> SysfsDescriptor(const std::string& node) override {
+    const std::optional<std::string> name = HidrawName(node);
+    if (!name) return std::nullopt;
+    std::ifstream file("/sys/class/hidraw/" + *name + "/device/report_descriptor",
+                       std::ios::binary);
+    if (!file) return std::nullopt;
+    std::vector<uint8_t> bytes(HID_MAX_DESCRIPTOR_SIZE);
+    file.read(reinterpret_cast<char*>(bytes.data()), HID_MAX_DESCRIPTOR_SIZE);
+    if (file.bad()) return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return bytes;
+  }
+
+  std::optional<std::vector<uint8_t>> NodeDescriptor(const std::string& node) override {
+    if (!HidrawName(node)) return std::nullopt;
+    const int fd = ::open(node.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    int size = 0;
+    hidraw_report_descriptor descriptor{};
+    std::optional<std::vector<uint8_t>> bytes;
+    if (::ioctl(fd, HIDIOCGRDESCSIZE, &size) == 0 && size > 0 && size <= HID_MAX_DESCRIPTOR_SIZE) {
+      descriptor.size = static_cast<uint32_t>(size);
+      if (::ioctl(fd, HIDIOCGRDESC, &descriptor) == 0) {
+        bytes.emplace(descriptor.value, descriptor.value + descriptor.size);
+      }
+    }
+    ::close(fd);
+    return bytes;
+  }
+
+  std::unique_ptr<HidNode> Open(const std::string& node) override {
+    // hidapi opens the node with O_CLOEXEC, so programs started from here do not inherit it.
+    hid_device* handle = hid_open_path(node.c_str());
+    if (handle == nullptr) return nullptr;
+    return std::make_unique<HidapiNode>(handle);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<HidNodeSystem> MakeHidrawNodeSystem() {
+  return std::make_unique<HidrawNodeSystem>();
+}
+
+}  // namespace tarsel
