@@ -7,6 +7,7 @@ TARSEL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev libhidapi-dev libudev-dev
   xvfb xauth fonts-liberation fonts-wqy-microhei
+  clang-14 libclang-rt-14-dev
 )
 
 as_root() {

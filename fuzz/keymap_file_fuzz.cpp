@@ -1,0 +1,42 @@
+// keymap.bin and profile files as read from disk: parsed as far as the bytes reach, shown the way
+// tarselctl shows them, its host-action paths split, and written back byte for byte.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+
+#include "cli/keymap_report.h"
+#include "config/configuration.h"
+#include "config/key_labels.h"
+#include "config/keymap_file.h"
+#include "device/sequences/host_action.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static const tarsel::KeyLabels labels = tarsel::KeyLabels::BuildKeyLabels();
+  const std::span<const uint8_t> bytes(data, size);
+  const bool actionsOnly = size % 2 == 1;
+  auto config = std::make_unique<tarsel::Configuration>();
+  tarsel::ParseKeymapBytes(bytes, config->block, config->store, actionsOnly);
+
+  // Whatever was read is saved unchanged: a whole file round-trips exactly.
+  const std::vector<uint8_t> saved = tarsel::SerializeKeymap(config->block, config->store);
+  if (size == sizeof(tarsel::KeymapFile) && !actionsOnly &&
+      !std::equal(saved.begin(), saved.end(), data)) {
+    std::abort();
+  }
+
+  // What loading does next, then everything that shows or acts on what was loaded.
+  tarsel::ResetKeyCodes(config->store);
+  tarsel::DeriveWinLock(config->block);
+  (void)tarsel::KeymapText(config->block, config->store, labels);
+  (void)tarsel::KeymapJson(config->block, config->store, labels);
+  for (const tarsel::ActionRecord& record : config->store.records) {
+    (void)tarsel::SplitHostActionPath(tarsel::RecordPath(record));
+  }
+  for (unsigned code = 0; code < 256; ++code) {
+    (void)tarsel::FindHostActionRecord(config->store, static_cast<uint8_t>(code));
+  }
+  return 0;
+}
