@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         tarsel::NormaliseFirstEvent(strings);
         break;
       case 7: {
-        const std::size_t at = std::min<std::size_t>(
-            row, tarsel::EventStringLength(strings.device));
+        const std::size_t at =
+            std::min<std::size_t>(row, tarsel::EventStringLength(strings.device));
         (void)tarsel::WriteEventAt(strings, at, labels, key, delay & 1, delay >> 1);
         break;
       }

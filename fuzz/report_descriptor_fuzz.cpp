@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
   }
   if (anyId && !info.usesReportIds) std::abort();
-  (void)info.HasInputReportId(4);
+  // The fourth collection's ids are among all the descriptor's.
+  if (info.FourthCollectionHasInputReportId(4) && !info.HasInputReportId(4)) std::abort();
   return 0;
 }

@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // Names found in the discovery folder are input too.
-  (void)tarsel::simsocket::ParseSocketFileName(std::string(reinterpret_cast<const char*>(data), size));
+  (void)tarsel::simsocket::ParseSocketFileName(
+      std::string(reinterpret_cast<const char*>(data), size));
   tarsel::KeyboardModel model;
   // The input is a run of packets, each one length byte followed by that many bytes.
   std::size_t pos = 0;
