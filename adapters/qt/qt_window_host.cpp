@@ -40,19 +40,38 @@ void SkinWidget::paintEvent(QPaintEvent*) {
   painter.drawImage(0, 0, frame_);
 }
 
+void SkinWidget::FollowPointer() {
+  moveOffset_ = lastPointer_ - pos();
+}
+
 void SkinWidget::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton) return;
+  lastPointer_ = e->globalPosition().toPoint();
   const QPoint p = e->position().toPoint();
   handler_.OnMouseDown(ToButton(e->button()), p.x(), p.y());
 }
 
 void SkinWidget::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton) return;
+  // The release that ends a move belongs to the move, as it does under the window manager's
+  // own move loop: it is no click.
+  if (moveOffset_ && e->button() == Qt::LeftButton) {
+    moveOffset_.reset();
+    return;
+  }
   const QPoint p = e->position().toPoint();
   handler_.OnMouseUp(ToButton(e->button()), p.x(), p.y());
 }
 
 void SkinWidget::mouseMoveEvent(QMouseEvent* e) {
+  lastPointer_ = e->globalPosition().toPoint();
+  if (moveOffset_) {
+    if (e->buttons() & Qt::LeftButton) {
+      move(lastPointer_ - *moveOffset_);
+      return;
+    }
+    moveOffset_.reset();  // the release went elsewhere
+  }
   const QPoint p = e->position().toPoint();
   handler_.OnMouseMove(p.x(), p.y(), (e->buttons() & Qt::LeftButton) != 0);
 }
@@ -77,6 +96,7 @@ void SkinWidget::wheelEvent(QWheelEvent* e) {
 }
 
 void SkinWidget::focusOutEvent(QFocusEvent*) {
+  moveOffset_.reset();
   handler_.OnFocusLost();
 }
 
@@ -186,7 +206,10 @@ void QtWindowHost::SetCursor(CursorShape shape) {
 }
 
 void QtWindowHost::StartSystemMove() {
-  if (QWindow* window = widget_->windowHandle()) window->startSystemMove();
+  QWindow* window = widget_->windowHandle();
+  if (window && window->startSystemMove()) return;
+  // Not every window manager (nor every platform plugin) offers the move request.
+  widget_->FollowPointer();
 }
 
 void QtWindowHost::StartTimer(int timerId, int intervalMs) {

@@ -26,6 +26,9 @@ class SkinWidget final : public QWidget {
   SkinWidget(QtWindowHost& host, WindowHandler& handler, QWidget* owner);
   void SetFrame(QImage frame) { frame_ = std::move(frame); }
   bool HasFrame() const { return !frame_.isNull(); }
+  // Moves the window with the pointer until the left button is released: the fallback for
+  // window managers that refuse the system move request.
+  void FollowPointer();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -42,6 +45,8 @@ class SkinWidget final : public QWidget {
   QtWindowHost& host_;
   WindowHandler& handler_;
   QImage frame_;
+  QPoint lastPointer_;                // global position of the last press or move
+  std::optional<QPoint> moveOffset_;  // pointer minus window position while following it
 };
 
 class QtWindowHost final : public WindowHost {

@@ -32,6 +32,7 @@
 #include "qt_window_host.h"
 #include "sim_socket_transport.h"
 #include "termination_signals.h"
+#include "toolkit_translations.h"
 #include "udev/udev_device_change_source.h"
 
 namespace {
@@ -98,6 +99,14 @@ int main(int argc, char* argv[]) {
   PosixShell shell;
   QtLauncher launcher;
   QtSettingsReader settings;
+  // Message boxes and the file and colour pickers speak the window's language.
+  ToolkitTranslations toolkitTexts;
+  if (!toolkitTexts.Install(ReadLanguage(settings))) {
+    std::fputs(
+        "tarsel: the toolkit's Chinese translations are missing (Debian package "
+        "qt6-translations-l10n); dialog buttons stay in English\n",
+        stderr);
+  }
   LocalSocketInstanceGuard instanceGuard;
   ReportLogOnClaim guard(instanceGuard, reportLog, reportLogPath);
   UdevDeviceChangeSource keyboardChanges;
