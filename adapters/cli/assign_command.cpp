@@ -14,11 +14,11 @@
 #include "cli/keymap_report.h"
 #include "cli/report_text.h"
 #include "cli/tarselctl.h"
-#include "config/assignment_compiler.h"
 #include "config/atomic_file.h"
 #include "config/key_table.h"
 #include "config/keymap_file.h"
 #include "config/utf_text.h"
+#include "keyassign/assignment_compiler.h"
 
 namespace tarsel {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "config/key_table.h"
 #include "config/utf_text.h"
-#include "device/sequences/host_action.h"
+#include "keyassign/host_action.h"
 #include "lighting/effects.h"
 #include "report_text.h"
 

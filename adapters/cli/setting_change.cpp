@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "config/utf_text.h"
-#include "device/sequences/host_action.h"
+#include "keyassign/host_action.h"
 #include "lighting/effects.h"
 
 namespace tarsel {

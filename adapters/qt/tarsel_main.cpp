@@ -9,20 +9,14 @@
 #include <optional>
 #include <string>
 
-#include "app/app_services.h"
 #include "app/composite_device_change_source.h"
-#include "app/main_content_setup.h"
-#include "app/sequences_keyboard_session.h"
-#include "app/velkan_app.h"
+#include "app/program.h"
 #include "config/program_folder.h"
 #include "device/composite_hid_transport.h"
-#include "device/device_link.h"
 #include "device/link_report_log.h"
 #include "font_warm_up.h"
 #include "hidapi_transport.h"
 #include "local_socket_instance_guard.h"
-#include "macro/macro_library.h"
-#include "platform/system_clock.h"
 #include "posix/posix_shell.h"
 #include "posix/socket_folder_watch.h"
 #include "qt_dialogs.h"
@@ -85,13 +79,7 @@ int main(int argc, char* argv[]) {
   auto simulator = std::make_unique<SimSocketTransport>();
   const std::string simulatorFolder = simulator->Folder();
   transport.Add(std::move(simulator));
-  SystemClock clock;
   LinkReportLog reportLog("tarsel", std::cerr);
-  DeviceLink link(transport, reportLogPath ? reportLog.Logger() : ReportLogger{});
-  SequencesKeyboardSession session(
-      link, clock, [](std::chrono::milliseconds delay, std::function<void()> task) {
-        QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
-      });
 
   QtWindowFactory windows;
   QtDialogs dialogs;
@@ -113,26 +101,21 @@ int main(int argc, char* argv[]) {
   SocketFolderWatch simulatorChanges(simulatorFolder);
   CompositeDeviceChangeSource deviceChanges({&keyboardChanges, &simulatorChanges});
 
-  AppServices services{windows,  dialogs, tray,          shell,   launcher,
-                       settings, guard,   deviceChanges, session, ProgramFolder()};
-  // The window's settings panel, keyboard picture and button flows; the macro, profile and
-  // key-assignment dialogs plug in through mainDialogs.
-  auto macroLibrary = std::make_unique<MacroLibrary>();
-  CancellingMainWindowDialogs mainDialogs;
-  CVelkanDlg* window = nullptr;  // while the main window exists
-  CVelkanApp velkan(services, [&](CVelkanDlg& dlg) {
-    InstallMainContent(dlg, *macroLibrary, mainDialogs);
-    window = &dlg;
-  });
+  const ProgramDesktop desktop{windows,  dialogs, tray,          shell,          launcher,
+                               settings, guard,   deviceChanges, ProgramFolder()};
+  TarselProgram program(transport, desktop,
+                        [](std::chrono::milliseconds delay, std::function<void()> task) {
+                          QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
+                        },
+                        reportLogPath ? reportLog.Logger() : ReportLogger{});
   // A request to terminate ends the program as the tray's Exit does. Open dialogs are closed
   // (as cancelled) first, since the window's end waits for the dialog loops inside it.
-  const TerminationSignals termination([&window] {
+  const TerminationSignals termination([&program] {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (w->isModal() && w->isVisible()) w->close();
     }
-    if (window) window->OnMessage(WM_COMMAND, kCommandTrayExit, 0);
+    program.app().RequestExit();
   });
-  velkan.InitInstance();
-  window = nullptr;
+  program.app().InitInstance();
   return 0;
 }

@@ -1,7 +1,7 @@
 // A full paint pass of the main window with the picture cache, beside the same pass decoding every
 // picture from disk again (what a cache-less pass costs), for the frames the window draws most:
-// the bare window with its help panel, and the window with its full content in the key-assignment
-// view, in the colour view and with the effect list open.
+// the window with its help panel open, in the key-assignment view, in the colour view and with
+// the effect list open.
 //
 // After the table, one line per frame gives the two medians, their ratio and whether the goals
 // hold (median at most 1 ms with the cache, at least 10 times faster than decoding every pass).
@@ -17,10 +17,7 @@
 #include <vector>
 
 #include "adapters/qt/skin_folder_fixture.h"
-#include "app/app_services.h"
-#include "app/main_content_setup.h"
-#include "app/main_dialogs.h"
-#include "app/main_window.h"
+#include "app/cancelled_dialogs.h"
 #include "config/configuration.h"
 #include "config/key_table.h"
 #include "fakes/factory_configuration.h"
@@ -29,6 +26,8 @@
 #include "lighting/color_view.h"
 #include "lighting/effects.h"
 #include "macro/macro_library.h"
+#include "mainwindow/app_services.h"
+#include "mainwindow/main_window.h"
 #include "qt_window_host.h"
 
 namespace tarsel {
@@ -50,12 +49,13 @@ struct MainWindowRig : testing::FakeServices {
   AppServices services = With(windows, device, folder.path());
   std::unique_ptr<Configuration> config = std::make_unique<Configuration>();
   std::unique_ptr<MacroLibrary> library = std::make_unique<MacroLibrary>();
-  CancellingMainWindowDialogs mainDialogs;
-  CVelkanDlg dlg{services, *config};
+  CancelledKeyAssignmentDialog keyAssignment;
+  CancelledMacroManagerDialog macroManager;
+  CancelledProfileManagerDialog profileManager;
+  CVelkanDlg dlg{services, *config, *library, {keyAssignment, macroManager, profileManager}};
   std::unique_ptr<QtWindowHost> host;
 
-  MainWindowRig(PictureCache& pictures, bool fullContent) {
-    if (fullContent) InstallMainContent(dlg, *library, mainDialogs);
+  explicit MainWindowRig(PictureCache& pictures) {
     host = std::make_unique<QtWindowHost>(dlg, pictures, nullptr);
     dlg.Attach(*host);
     dlg.OnInitDialog();
@@ -76,23 +76,22 @@ void LoadFactoryKeyboard(CVelkanDlg& dlg) {
 // The frames measured. Each puts the window in its state once; the passes then repeat it.
 struct Frame {
   const char* name;
-  bool fullContent;
   std::function<void(MainWindowRig&)> setUp;
 };
 
 const std::vector<Frame>& Frames() {
   static const std::vector<Frame> frames = {
-      {"HelpPanel", false, [](MainWindowRig& rig) { rig.dlg.state().helpPanelOpen = true; }},
+      {"HelpPanel", [](MainWindowRig& rig) { rig.dlg.state().helpPanelOpen = true; }},
       // Every key marked as having its own function and one under the pointer: the most
       // highlights this view draws.
-      {"KeyAssignmentView", true,
+      {"KeyAssignmentView",
        [](MainWindowRig& rig) {
          LoadFactoryKeyboard(rig.dlg);
          rig.dlg.state().keyChanged.fill(true);
          rig.dlg.OnMouseMove(307 + 30, 211 + 30, false);
        }},
       // DIY1 picked from the effect list, every key coloured, one key under the pointer.
-      {"ColourView", true,
+      {"ColourView",
        [](MainWindowRig& rig) {
          LoadFactoryKeyboard(rig.dlg);
          rig.Click(kEffectSelector);
@@ -105,7 +104,7 @@ const std::vector<Frame>& Frames() {
          rig.dlg.OnMouseMove(307 + 30, 211 + 30, false);
        }},
       // The effect list open with the pointer over a row.
-      {"EffectListOpen", true,
+      {"EffectListOpen",
        [](MainWindowRig& rig) {
          LoadFactoryKeyboard(rig.dlg);
          rig.Click(kEffectSelector);
@@ -117,7 +116,7 @@ const std::vector<Frame>& Frames() {
 
 void PaintCached(benchmark::State& state, const Frame& frame) {
   PictureCache cache;
-  MainWindowRig rig(cache, frame.fullContent);
+  MainWindowRig rig(cache);
   frame.setUp(rig);
   rig.host->Compose();  // warm
   for (auto _ : state) benchmark::DoNotOptimize(rig.host->Compose());
@@ -125,7 +124,7 @@ void PaintCached(benchmark::State& state, const Frame& frame) {
 
 void PaintDecodingEveryPicture(benchmark::State& state, const Frame& frame) {
   PictureCache setup;
-  MainWindowRig rig(setup, frame.fullContent);
+  MainWindowRig rig(setup);
   frame.setUp(rig);
   for (auto _ : state) {
     PictureCache fresh;  // nothing kept between passes

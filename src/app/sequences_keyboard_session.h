@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "app/keyboard_session.h"
 #include "device/device_link.h"
 #include "device/sequences/device_session.h"
+#include "mainwindow/keyboard_session.h"
 #include "platform/clock.h"
 
 namespace tarsel {

@@ -2,27 +2,46 @@
 
 namespace tarsel {
 
+CVelkanApp::CVelkanApp(AppServices& services, MainWindowDialogs dialogs)
+    : services_(services), dialogs_(dialogs) {}
+
+CVelkanApp::~CVelkanApp() {
+  Close();
+}
+
 bool CVelkanApp::InitInstance() {
+  if (!Open()) return false;
+  host_->RunModal();
+  Close();
+  return false;
+}
+
+bool CVelkanApp::Open() {
+  if (window_) return true;
   // The window does not exist yet when the guard is claimed; a request that arrives before it
   // does is dropped (the window shows itself at the end of start-up anyway).
   if (!services_.instanceGuard.Claim(kInstanceName, [this] {
-        if (window_) window_->Activate();
+        if (window_ && host_) window_->Activate();
       })) {
     secondInstance_ = true;
     return false;
   }
-  // Large: the block and store with their saved copies.
-  auto config = std::make_unique<Configuration>();
-  CVelkanDlg dlg(services_, *config);
-  if (setup_) setup_(dlg);
-  std::unique_ptr<WindowHost> host = services_.windows.CreateSkinnedWindow(dlg, nullptr);
-  dlg.Attach(*host);
-  window_ = &dlg;
-  dlg.OnInitDialog();
-  host->RunModal();
-  window_ = nullptr;
-  dlg.OnDestroy();
-  return false;
+  window_ = std::make_unique<CVelkanDlg>(services_, *config_, *library_, dialogs_);
+  host_ = services_.windows.CreateSkinnedWindow(*window_, nullptr);
+  window_->Attach(*host_);
+  window_->OnInitDialog();
+  return true;
+}
+
+void CVelkanApp::Close() {
+  if (!window_) return;
+  window_->OnDestroy();
+  host_.reset();
+  window_.reset();
+}
+
+void CVelkanApp::RequestExit() {
+  if (window_ && host_) window_->OnMessage(WM_COMMAND, kCommandTrayExit, 0);
 }
 
 }  // namespace tarsel

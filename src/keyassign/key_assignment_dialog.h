@@ -1,11 +1,13 @@
-// The key-assignment dialog as the main window runs it: which key it works on, and the choice
-// it hands back when it ends with OK.
+// The key-assignment dialog as the main window knows it: it is run for one key and hands back
+// the user's choice when it ends with OK. The program's wiring supplies the dialog.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "config/assignment_compiler.h"
+#include "keyassign/assignment_compiler.h"
+#include "macro/macro_library.h"
+#include "skin/dialog_owner.h"
 
 namespace tarsel {
 
@@ -18,8 +20,12 @@ struct KeyAssignmentRequest {
 class KeyAssignmentDialog {
  public:
   virtual ~KeyAssignmentDialog() = default;
-  // Runs the dialog modally; the assignment when it ended with OK, nullopt otherwise.
-  virtual std::optional<PendingAssignment> Run(const KeyAssignmentRequest& request) = 0;
+  // Runs the dialog modally over owner for the request's key. library is the master macro
+  // library, whose macros the dialog offers; it is not changed. Returns the assignment when the
+  // dialog ended with OK (Save or Default), nullopt when it was cancelled or closed.
+  virtual std::optional<PendingAssignment> Run(const DialogOwner& owner,
+                                               const KeyAssignmentRequest& request,
+                                               const MacroLibrary& library) = 0;
 };
 
 }  // namespace tarsel

@@ -16,16 +16,11 @@
 
 #include "adapters/qt/mouse_events.h"
 #include "adapters/qt/skin_folder_fixture.h"
-#include "app/app_services.h"
-#include "app/main_content_setup.h"
-#include "app/main_window.h"
-#include "app/sequences_keyboard_session.h"
+#include "app/program.h"
 #include "device/composite_hid_transport.h"
-#include "device/device_link.h"
 #include "fakes/kbdsim_process.h"
 #include "fakes/fake_app_services.h"
 #include "lighting/color_view.h"
-#include "platform/system_clock.h"
 #include "qt_window_host.h"
 #include "sim_socket_transport.h"
 
@@ -53,44 +48,32 @@ class ContentProgram {
       : programFolder_(programFolder) {
     transport_.Add(std::make_unique<SimSocketTransport>(simFolder.string()));
     if (language) desktop_.settings.values["Language"] = language;
-    InstallMainContent(dlg_, *library_, mainDialogs_);
-    host_ = windows_.CreateSkinnedWindow(dlg_, nullptr);
-    dlg_.Attach(*host_);
-    dlg_.OnInitDialog();
+    program_ = std::make_unique<TarselProgram>(
+        transport_, desktop_.Desktop(windows_, programFolder_),
+        [](std::chrono::milliseconds delay, std::function<void()> task) {
+          QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
+        });
+    program_->app().Open();
   }
-  ~ContentProgram() {
-    dlg_.OnDestroy();
-    host_.reset();
-  }
+  ~ContentProgram() { program_->app().Close(); }
   // The initial read has arrived and been shown.
   bool WaitForKeyboard() {
-    const bool read = RunUntil([this] { return config_->block.effect != 0; });
+    const bool read = RunUntil([this] { return config().block.effect != 0; });
     RunUntil([] { return false; }, 200);
     return read;
   }
-  QWidget& Widget() { return static_cast<QtWindowHost&>(*host_).Widget(); }
-  Configuration& config() { return *config_; }
-  CVelkanDlg& dlg() { return dlg_; }
-  KeyboardSession& session() { return session_; }
-  WindowHost& host() { return *host_; }
+  QWidget& Widget() { return static_cast<QtWindowHost&>(host()).Widget(); }
+  Configuration& config() { return program_->app().config(); }
+  CVelkanDlg& dlg() { return *program_->app().window(); }
+  KeyboardSession& session() { return program_->session(); }
+  WindowHost& host() { return *program_->app().host(); }
 
  private:
   std::filesystem::path programFolder_;
   CompositeHidTransport transport_;
-  SystemClock clock_;
-  DeviceLink link_{transport_};
-  SequencesKeyboardSession session_{
-      link_, clock_, [](std::chrono::milliseconds delay, std::function<void()> task) {
-        QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
-      }};
   QtWindowFactory windows_;
   FakeServices desktop_;
-  AppServices services_ = desktop_.With(windows_, session_, programFolder_);
-  std::unique_ptr<Configuration> config_ = std::make_unique<Configuration>();
-  std::unique_ptr<MacroLibrary> library_ = std::make_unique<MacroLibrary>();
-  CancellingMainWindowDialogs mainDialogs_;
-  CVelkanDlg dlg_{services_, *config_};
-  std::unique_ptr<WindowHost> host_;
+  std::unique_ptr<TarselProgram> program_;
 };
 
 class ContentEndToEndTest : public ::testing::Test {

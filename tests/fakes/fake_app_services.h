@@ -1,13 +1,15 @@
 // The desktop around the main window as fakes (dialogs, tray, shell, launcher, settings,
-// single-instance guard, device notices), handed out as the one AppServices the window takes.
+// single-instance guard, device notices), handed out as the one AppServices the window takes or
+// as the desktop the program's wiring takes.
 // The window factory, the keyboard and the program folder differ from test to test, so the caller
 // brings those.
 #pragma once
 
 #include <filesystem>
 
-#include "app/app_services.h"
+#include "app/program.h"
 #include "fakes/fake_services.h"
+#include "mainwindow/app_services.h"
 
 namespace tarsel::testing {
 
@@ -24,6 +26,10 @@ struct FakeServices {
                    const std::filesystem::path& programFolder) {
     return {windows,  dialogs, tray,          shell,  launcher,
             settings, guard,   deviceChanges, device, programFolder};
+  }
+  // The same without the keyboard, for the program's own wiring.
+  ProgramDesktop Desktop(WindowFactory& windows, const std::filesystem::path& programFolder) {
+    return {windows, dialogs, tray, shell, launcher, settings, guard, deviceChanges, programFolder};
   }
 };
 

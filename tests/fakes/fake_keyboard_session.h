@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard_session.h"
+#include "mainwindow/keyboard_session.h"
 
 namespace tarsel::testing {
 

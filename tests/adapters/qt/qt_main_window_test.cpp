@@ -8,10 +8,11 @@
 #include <atomic>
 #include <thread>
 
-#include "app/app_services.h"
-#include "app/main_window.h"
 #include "fakes/fake_app_services.h"
+#include "fakes/fake_dialog_ports.h"
 #include "fakes/fake_keyboard_session.h"
+#include "mainwindow/app_services.h"
+#include "mainwindow/main_window.h"
 #include "mouse_events.h"
 #include "platform/messages.h"
 #include "qt_window_host.h"
@@ -38,7 +39,9 @@ class QtMainWindowTest : public ::testing::Test, protected FakeServices {
   FakeKeyboardSession device;
   AppServices services = With(windows, device, folder.path());
   std::unique_ptr<Configuration> config = std::make_unique<Configuration>();
-  CVelkanDlg dlg{services, *config};
+  std::unique_ptr<MacroLibrary> library = std::make_unique<MacroLibrary>();
+  FakeMainDialogs dialogPorts;
+  CVelkanDlg dlg{services, *config, *library, dialogPorts.Ports()};
   std::unique_ptr<QtWindowHost> host;
 };
 

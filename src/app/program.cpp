@@ -1,0 +1,17 @@
+#include "app/program.h"
+
+#include <utility>
+
+namespace tarsel {
+
+TarselProgram::TarselProgram(HidTransport& transport, const ProgramDesktop& desktop,
+                             DeviceSession::Schedule schedule, ReportLogger logger)
+    : link_(transport, std::move(logger)),
+      session_(link_, clock_, std::move(schedule)),
+      services_{desktop.windows,       desktop.dialogs,       desktop.tray,
+                desktop.shell,         desktop.launcher,      desktop.settings,
+                desktop.instanceGuard, desktop.deviceChanges, session_,
+                desktop.programFolder},
+      app_(services_, {keyAssignment_, macroManager_, profileManager_}) {}
+
+}  // namespace tarsel

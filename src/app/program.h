@@ -1,0 +1,56 @@
+// The program put together: the keyboard session over a HID transport, the dialogs, and the
+// application object that owns the configuration and runs the main window. The tarsel program and
+// the end-to-end tests build it this one way; they differ only in the transport and the desktop
+// they hand in.
+#pragma once
+
+#include <filesystem>
+
+#include "app/cancelled_dialogs.h"
+#include "app/sequences_keyboard_session.h"
+#include "app/velkan_app.h"
+#include "device/device_link.h"
+#include "device/sequences/device_session.h"
+#include "mainwindow/app_services.h"
+#include "platform/hid.h"
+#include "platform/system_clock.h"
+
+namespace tarsel {
+
+// The desktop the program runs on: everything of AppServices but the keyboard.
+struct ProgramDesktop {
+  WindowFactory& windows;
+  Dialogs& dialogs;
+  Tray& tray;
+  Shell& shell;
+  Launcher& launcher;
+  const SettingsReader& settings;
+  SingleInstanceGuard& instanceGuard;
+  DeviceChangeSource& deviceChanges;
+  // The folder of the executable, ending in '/'.
+  std::filesystem::path programFolder;
+};
+
+class TarselProgram {
+ public:
+  // transport finds the keyboards (real and simulated); schedule runs the session's delayed tasks
+  // on the UI thread; logger, when set, sees every report to and from the keyboard. transport,
+  // and everything in desktop, must outlive the program.
+  TarselProgram(HidTransport& transport, const ProgramDesktop& desktop,
+                DeviceSession::Schedule schedule, ReportLogger logger = {});
+
+  CVelkanApp& app() { return app_; }
+  KeyboardSession& session() { return session_; }
+
+ private:
+  SystemClock clock_;
+  DeviceLink link_;
+  SequencesKeyboardSession session_;
+  AppServices services_;
+  CancelledKeyAssignmentDialog keyAssignment_;
+  CancelledMacroManagerDialog macroManager_;
+  CancelledProfileManagerDialog profileManager_;
+  CVelkanApp app_;
+};
+
+}  // namespace tarsel

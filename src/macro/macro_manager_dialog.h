@@ -1,0 +1,18 @@
+// The macro manager as the main window knows it. The program's wiring supplies the dialog.
+#pragma once
+
+#include "macro/macro_library.h"
+#include "skin/dialog_owner.h"
+
+namespace tarsel {
+
+class MacroManagerDialog {
+ public:
+  virtual ~MacroManagerDialog() = default;
+  // Runs the dialog modally over owner. It edits a working copy of library and copies it back
+  // into library only when it ends with OK, and returns true then; the main window then packs
+  // the macros into the keyboard's slots and saves the files. Cancel leaves library untouched.
+  virtual bool Run(const DialogOwner& owner, MacroLibrary& library) = 0;
+};
+
+}  // namespace tarsel

@@ -1,0 +1,161 @@
+// The flows behind the Save, Cancel and Default buttons, the macro and profile dialogs, and a
+// click on a key in the key-assignment view.
+#include <filesystem>
+
+#include "config/key_table.h"
+#include "config/keymap_file.h"
+#include "keyassign/assignment_compiler.h"
+#include "mainwindow/keyboard_view.h"
+#include "mainwindow/main_window.h"
+#include "platform/messages.h"
+
+namespace tarsel {
+
+namespace {
+
+// Shows the wait cursor while the window talks to the keyboard.
+class WaitCursor {
+ public:
+  explicit WaitCursor(WindowHost& host) : host_(host) { host_.SetCursor(CursorShape::Wait); }
+  ~WaitCursor() { host_.SetCursor(CursorShape::Arrow); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  WindowHost& host_;
+};
+
+constexpr std::chrono::milliseconds kProfileSettle{50};
+
+}  // namespace
+
+void CVelkanDlg::SaveFlow() {
+  Configuration& config = config_;
+  bool confirmed = false;
+  {
+    WaitCursor wait(*host_);
+    confirmed = services_.device.WriteChanges(config);
+    // What the keyboard did not confirm keeps its old saved copy, so that the next Save sends it
+    // again; only a confirmed write becomes the saved state.
+    if (confirmed) {
+      config.TakeSavedBlockCopy();
+      config.TakeSavedActionsCopy();
+    }
+    SaveKeymap(KeymapSource::Live);
+  }
+  if (!confirmed) {
+    const Language l = language_;
+    services_.dialogs.ShowMessageBox(
+        host_,
+        Pick(l,
+             u"The keyboard did not confirm the new settings. They are kept here and will be "
+             u"sent again with the next Save.",
+             u"键盘没有确认新的设置。设置已保留，下次保存时将再次发送。"),
+        Pick(l, u"Save", u"保存"), MessageBoxButtons::Ok);
+  }
+}
+
+void CVelkanDlg::CancelFlow() {
+  Configuration& config = config_;
+  MainWindowState& s = state_;
+  HideWindow();
+  config.RestoreSavedCopy();
+  RecomputeKeyChanged(config, s.keyChanged);
+  s.colorEditView = config.block.effect >= 51;
+  // The sliders copy their positions into the block on every paint; left where the user moved
+  // them, the next paint would put the cancelled speed, brightness and report rate back.
+  SetSlidersFromBlock();
+  SaveKeymap(KeymapSource::Live);
+}
+
+void CVelkanDlg::FactorySettingFlow() {
+  const Language l = language_;
+  Dialogs& dialogs = services_.dialogs;
+  const MessageBoxResult answer = dialogs.ShowMessageBox(
+      host_, Pick(l, u"Confirm to return Factory Setting?", u"确认恢复至出厂设置吗？"),
+      Pick(l, u"Factory Setting", u"出厂设置"), MessageBoxButtons::OkCancel);
+  if (answer != MessageBoxResult::Ok) return;
+
+  Configuration& config = config_;
+  MainWindowState& s = state_;
+  KeyboardSession& device = services_.device;
+  bool restored = false;
+  {
+    WaitCursor wait(*host_);
+    s.colorEditView = false;
+    s.lightingCollapsed = s.gameModeCollapsed = true;
+    s.responseTimeCollapsed = s.reportRateCollapsed = true;
+    s.Relayout();
+
+    restored = device.RestoreFactorySettings(config);
+    SetSlidersFromBlock();
+    if (restored) {
+      s.keyChanged.fill(false);
+      config.block.keyEnable.fill(0xFF);
+      device.ReadKeyEnable(config.block);
+      config.store = ActionStore{};
+      ResetKeyCodes(config.store);
+      // The saved copy follows only a keymap.bin that really holds the factory state.
+      if (SaveKeymapFile(config, programFolder(), KeymapSource::Live).ok()) {
+        config.TakeSavedBlockCopy();
+        config.TakeSavedActionsCopy();
+      }
+    }
+  }
+  if (!restored) {
+    // The keyboard may or may not have been reset; what is shown and stored stays as it was
+    // rather than claiming factory settings the keyboard never confirmed.
+    dialogs.ShowMessageBox(
+        host_,
+        Pick(l,
+             u"The keyboard did not confirm the factory setting. The settings shown were kept; "
+             u"reconnect the keyboard to read its settings again.",
+             u"键盘没有确认恢复出厂设置。当前显示的设置已保留；请重新连接键盘以再次读取其设置。"),
+        Pick(l, u"Factory Setting", u"出厂设置"), MessageBoxButtons::Ok);
+  }
+}
+
+void CVelkanDlg::MacroManagerFlow() {
+  if (!dialogs_.macroManager.Run(Owner(), library_)) return;
+  PackMacroSlots(library_, config_.block);
+  SaveKeymap(KeymapSource::Live);
+  // A library that cannot be written stays in memory; the next OK writes it again.
+  (void)SaveMacroFile(library_, programFolder());
+}
+
+void CVelkanDlg::ProfileFlow() {
+  dialogs_.profileManager.Run(Owner(), config_);
+  pause_(kProfileSettle);
+  // A refresh without the lighting re-read and the firmware check.
+  host_->Messages().Send(WM_DEVICE_STATE_READY, 0, 1);
+}
+
+void CVelkanDlg::AssignKey(uint8_t k) {
+  Configuration& config = config_;
+  const uint8_t keyCode = KeyTable[k].defaultKeyCode;
+  const KeyAssignmentRequest request{k, keyCode, keyLabels().UsageOf(keyCode)};
+  // The dialog works on the records as stored. Without a keymap.bin there is nothing to reload:
+  // the live records are kept rather than emptied.
+  std::error_code ignored;
+  if (std::filesystem::exists(KeymapFilePath(programFolder()), ignored)) {
+    LoadKeymapFile(config, programFolder(), true);
+  }
+  std::optional<PendingAssignment> pending = dialogs_.keyAssignment.Run(Owner(), request, library_);
+  if (!pending) return;
+
+  MainWindowState& s = state_;
+  s.keyChanged[k] = false;
+  const AssignmentTarget target{
+      config,
+      library_,
+      keyLabels(),
+      s.keyChanged,
+      language_ == Language::Chinese ? FunctionNames::Chinese : FunctionNames::English,
+      programFolder()};
+  CompileAssignment(k, *pending, target);
+  // Sets or clears the key's enable bit and saves keymap.bin from the live pair; that save holds
+  // everything the compile saved too, so its outcome is the one to report.
+  ReportKeymapSave(UpdateKeyEnable(k, *pending, target).saved);
+}
+
+}  // namespace tarsel

@@ -1,0 +1,190 @@
+// CVelkanDlg: the main window. Runs start-up and shutdown, the paint pass, the sliders, the
+// settings panel, the keyboard picture, click dispatch and hover over the region table, the
+// flows of the bottom buttons and of the three dialogs, the tray and the firmware prompt.
+// Its code is split by concern: main_window.cpp (life cycle, paint, mouse, messages),
+// main_clicks.cpp (click dispatch and hover) and main_flows.cpp (buttons' and dialogs' flows).
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "config/configuration.h"
+#include "config/key_labels.h"
+#include "config/keymap_file.h"
+#include "lighting/lighting_section.h"
+#include "lighting/performance_sections.h"
+#include "macro/macro_library.h"
+#include "mainwindow/app_services.h"
+#include "mainwindow/dialog_ports.h"
+#include "mainwindow/firmware_version.h"
+#include "mainwindow/keyboard_session.h"
+#include "mainwindow/main_window_state.h"
+#include "platform/window_host.h"
+#include "skin/bit_slider.h"
+#include "skin/dialog_owner.h"
+#include "skin/language.h"
+
+namespace tarsel {
+
+inline constexpr char16_t kWindowTitle[] = u"Tarsel Gaming Keyboard";
+inline constexpr uint32_t WM_COMMAND = 0x0111;
+inline constexpr uintptr_t kCommandTrayExit = 32772;
+inline constexpr int kDialogOk = 1;
+inline constexpr uintptr_t kNoDeviceNoticeCode = 15;
+inline constexpr Size kFallbackClientSize{1000, 645};
+
+class CVelkanDlg final : public WindowHandler {
+ public:
+  // Pauses the UI thread between the profile dialog and the refresh that follows it.
+  using Pause = std::function<void(std::chrono::milliseconds)>;
+
+  // config and library are the process-wide configuration and master macro library; the window
+  // loads them at start-up. dialogs are run from the buttons and the keyboard picture. All of
+  // them must outlive the window. Without a pause the UI thread sleeps.
+  CVelkanDlg(AppServices& services, Configuration& config, MacroLibrary& library,
+             MainWindowDialogs dialogs, Pause pause = {});
+  ~CVelkanDlg() override;
+  CVelkanDlg(const CVelkanDlg&) = delete;
+  CVelkanDlg& operator=(const CVelkanDlg&) = delete;
+
+  void Attach(WindowHost& host) { host_ = &host; }
+
+  // Start-up sequence; the window is shown at its end unless the keyboard is absent.
+  bool OnInitDialog();
+  // Shutdown sequence, after the modal run ended.
+  void OnDestroy();
+  // A later launch of the program asked for this window.
+  void Activate();
+
+  // WindowHandler
+  SkinSource Skin() const override;
+  void OnPaint(Canvas& canvas) override;
+  void OnMouseDown(MouseButton button, int x, int y) override;
+  void OnMouseUp(MouseButton button, int x, int y) override;
+  void OnMouseMove(int x, int y, bool leftButtonDown) override;
+  void OnMouseWheel(int x, int y, int delta) override;
+  void OnFocusLost() override;
+  intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+
+  // Minimise and Cancel: hide to the tray, or minimise to the task bar where there is no tray.
+  void HideWindow();
+  // Close button: keymap.bin from the saved copy, then end.
+  void CloseFromButton();
+  // Tray "Exit": end without writing any file.
+  void ExitFromTray();
+  void LaunchUpdater();
+  // The help panel's first row.
+  void OpenHomePage();
+  // A click while the help panel is open: its first row opens the home page, its second starts
+  // the updater; any click, on the panel or elsewhere, closes it and does nothing more.
+  void ClickHelpPanel(int x, int y);
+  void RunFirmwareCheck();
+  // Writes keymap.bin; a failure is reported, and the flow goes on.
+  void SaveKeymap(KeymapSource source);
+  // Tells the user when keymap.bin could not be written: once per run of failures, so that a
+  // full disk does not bring a message with every click.
+  void ReportKeymapSave(const FileStatus& status);
+  // Call after the block was replaced and before the next paint pass: the pass copies the
+  // sliders' positions into the block.
+  void SetSlidersFromBlock();
+
+  // The flows of the bottom buttons and the two dialogs.
+  void SaveFlow();
+  void CancelFlow();
+  void FactorySettingFlow();
+  void MacroManagerFlow();
+  void ProfileFlow();
+
+  Configuration& config() { return config_; }
+  MainWindowState& state() { return state_; }
+  Language language() const { return language_; }
+  const std::filesystem::path& programFolder() const { return services_.programFolder; }
+  const std::filesystem::path& skinFolder() const { return skinFolder_; }
+  FirmwareVersion packageVersion() const { return packageVersion_; }
+  const KeyLabels& keyLabels() const { return *keyLabels_; }
+  CBitSlider& speedSlider() { return speedSlider_; }
+  CBitSlider& brightnessSlider() { return brightnessSlider_; }
+  CBitSlider& reportRateSlider() { return reportRateSlider_; }
+  CBitSlider* SliderById(int controlId);
+
+ private:
+  // Delivers the sliders' notices straight to this window on the UI thread.
+  class SelfSink final : public MessageSink {
+   public:
+    explicit SelfSink(CVelkanDlg& dlg) : dlg_(dlg) {}
+    void Post(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+      dlg_.OnMessage(message, wParam, lParam);
+    }
+    intptr_t Send(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+      return dlg_.OnMessage(message, wParam, lParam);
+    }
+
+   private:
+    CVelkanDlg& dlg_;
+  };
+
+  void OnDeviceStateReady(intptr_t lParam);
+  void OnTrayNotify(intptr_t mouseMessage);
+  void OnNoDeviceNotice(uintptr_t code);
+  void OnSliderChanged(int controlId);
+  void InitSlider(CBitSlider& slider, int id, int maximum, std::optional<int> position);
+  void PaintFixedParts(Canvas& canvas);
+  void PaintKeyboardOverlay(Canvas& canvas);
+  void PaintMacroStrip(Canvas& canvas);
+  void PaintDropDown(Canvas& canvas);
+  void PaintHelpPanel(Canvas& canvas);
+  CBitSlider* SliderAt(int x, int y);
+
+  // Click dispatch and hover (main_clicks.cpp).
+  // The region under (x, y) with the current folds and effect.
+  int HitTest(int x, int y) const;
+  // A left-button release: an open pop-up takes it; otherwise act on the region and the key
+  // under (x, y).
+  void OnClick(int x, int y);
+  void ActOnRegion(int region);
+  void ClickSwatch(int swatch);
+  // A click that reached the keyboard picture: key assignment, or a key colour in the colour
+  // view.
+  void ClickKey(int x, int y);
+  void AssignKey(uint8_t k);
+  void ColourKey(uint8_t k);
+  // Pointer moved with no slider dragging; true when the window should repaint.
+  bool OnHover(int x, int y);
+  // True when a press at (x, y) may move the window (nothing clickable there).
+  bool IsDragArea(int x, int y) const;
+  LightingSectionView LightingView() const;
+  PerformanceView PerformanceViewState() const;
+  LightingSliders Sliders();
+  DialogOwner Owner() const;
+
+  AppServices& services_;
+  Configuration& config_;
+  MacroLibrary& library_;
+  MainWindowDialogs dialogs_;
+  Pause pause_;
+  WindowHost* host_ = nullptr;
+  SelfSink selfSink_{*this};
+
+  Language language_ = Language::English;
+  std::filesystem::path skinFolder_;
+  FirmwareVersion packageVersion_{};
+  std::optional<KeyLabels> keyLabels_;
+  MainWindowState state_;
+  CBitSlider speedSlider_{selfSink_};
+  CBitSlider brightnessSlider_{selfSink_};
+  CBitSlider reportRateSlider_{selfSink_};
+  // What each slider's strip last showed (speed, brightness, report rate), by notice or pass.
+  std::array<int, 3> lastDrawnSliderPos_{};
+  CBitSlider* capturedSlider_ = nullptr;
+  PerformanceSections performance_{reportRateSlider_};
+  uint8_t lastMoveKey_ = kNoKey;  // key under the pointer at the previous mouse move
+  bool deviceWatchStarted_ = false;
+  bool trayAdded_ = false;
+  bool keymapSaveFailed_ = false;
+};
+
+}  // namespace tarsel
