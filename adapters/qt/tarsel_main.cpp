@@ -103,11 +103,12 @@ int main(int argc, char* argv[]) {
 
   const ProgramDesktop desktop{windows,  dialogs, tray,          shell,          launcher,
                                settings, guard,   deviceChanges, ProgramFolder()};
-  TarselProgram program(transport, desktop,
-                        [](std::chrono::milliseconds delay, std::function<void()> task) {
-                          QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
-                        },
-                        reportLogPath ? reportLog.Logger() : ReportLogger{});
+  TarselProgram program(
+      transport, desktop,
+      [](std::chrono::milliseconds delay, std::function<void()> task) {
+        QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
+      },
+      reportLogPath ? reportLog.Logger() : ReportLogger{});
   // A request to terminate ends the program as the tray's Exit does. Open dialogs are closed
   // (as cancelled) first, since the window's end waits for the dialog loops inside it.
   const TerminationSignals termination([&program] {
