@@ -3,7 +3,7 @@
 
 #include <QTranslator>
 
-#include "app/language.h"
+#include "skin/language.h"
 
 namespace tarsel {
 
