@@ -212,6 +212,10 @@ void QtWindowHost::StartSystemMove() {
   widget_->FollowPointer();
 }
 
+void QtWindowHost::MoveTo(Point screenTopLeft) {
+  widget_->move(screenTopLeft.x, screenTopLeft.y);
+}
+
 void QtWindowHost::StartTimer(int timerId, int intervalMs) {
   auto& timer = timers_[timerId];
   if (!timer) {

@@ -65,6 +65,7 @@ class QtWindowHost final : public WindowHost {
   void Repaint() override;
   void SetCursor(CursorShape shape) override;
   void StartSystemMove() override;
+  void MoveTo(Point screenTopLeft) override;
   void StartTimer(int timerId, int intervalMs) override;
   void StopTimer(int timerId) override;
   int RunModal() override;

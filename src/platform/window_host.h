@@ -86,6 +86,8 @@ class WindowHost {
   virtual void SetCursor(CursorShape shape) = 0;
   // Hands the window to the window manager's move loop, as if its caption had been pressed.
   virtual void StartSystemMove() = 0;
+  // Puts the window's top-left corner at a screen point (a dialog placed by its owner).
+  virtual void MoveTo(Point screenTopLeft) = 0;
 
   // Periodic timer delivered to OnTimer; starting a running id restarts it.
   virtual void StartTimer(int timerId, int intervalMs) = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,7 +28,8 @@ class FakeWindowHost final : public WindowHost {
   void Resize(Size size) override { clientSize = size; }
   Size ClientSize() const override { return clientSize; }
   Rect ScreenRect() const override {
-    return {100, 100, 100 + clientSize.width - 1, 100 + clientSize.height - 1};
+    const Point at = movedTo.value_or(Point{100, 100});
+    return {at.x, at.y, at.x + clientSize.width - 1, at.y + clientSize.height - 1};
   }
   void Show(ShowState s) override {
     state = s;
@@ -45,10 +47,17 @@ class FakeWindowHost final : public WindowHost {
   }
   void SetCursor(CursorShape shape) override { cursors.push_back(shape); }
   void StartSystemMove() override { ++systemMoves; }
+  void MoveTo(Point screenTopLeft) override { movedTo = screenTopLeft; }
   void StartTimer(int id, int interval) override { timers[id] = interval; }
   void StopTimer(int id) override { timers.erase(id); }
   int RunModal() override {
-    // Delivers what was posted until the handler ends the dialog.
+    // The user's actions while the window is modal, then what was posted until the handler ends
+    // the dialog.
+    if (whileModal) {
+      auto script = std::move(whileModal);
+      whileModal = nullptr;
+      script(*this);
+    }
     while (!endResult && PumpOne()) {
     }
     return endResult.value_or(0);
@@ -106,6 +115,9 @@ class FakeWindowHost final : public WindowHost {
   int broughtToFront = 0;
   int paintCount = 0;
   int systemMoves = 0;
+  std::optional<Point> movedTo;
+  // Run by RunModal before anything else, as the user acting on the modal window.
+  std::function<void(FakeWindowHost&)> whileModal;
   RecordingCanvas lastFrame;
   std::vector<CursorShape> cursors;
   std::map<int, int> timers;
@@ -146,8 +158,11 @@ class FakeWindowFactory final : public WindowFactory {
     if (backgroundSize) host->backgroundSize = backgroundSize;
     last = host.get();
     if (beforeRun) host->endResult.reset();
+    host->whileModal = whileModal;
     return host;
   }
+  // Given to every window made, for its modal run.
+  std::function<void(FakeWindowHost&)> whileModal;
   std::optional<Size> backgroundSize;
   bool beforeRun = false;
   FakeWindowHost* last = nullptr;

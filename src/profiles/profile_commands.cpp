@@ -1,0 +1,193 @@
+#include "profiles/profile_commands.h"
+
+#include "config/utf_text.h"
+
+namespace tarsel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string_view Caption(Language l) {
+  return Pick(l, u"Profile", u"配置管理");
+}
+
+void Tell(ProfileCommandContext& c, std::u16string_view text) {
+  c.dialogs.ShowMessageBox(c.owner, text, Caption(c.language), MessageBoxButtons::Ok);
+}
+
+std::u16string Utf16(const std::string& text) {
+  return Utf8ToUtf16(text).value_or(u"?");
+}
+
+// A file that could not be read, written or removed: what, which file, and why.
+void TellFileFailure(ProfileCommandContext& c, std::u16string_view what,
+                     const ProfileResult& result) {
+  Tell(c, std::u16string(what) + u"\n" + Utf16(result.file.string()) + u"\n" +
+              Utf16(DescribeFileStatus(result.status)));
+}
+
+std::u16string_view WriteFailure(Language l) {
+  return Pick(l, u"The profile could not be written:", u"无法写入配置文件：");
+}
+
+// The outcomes every command words the same way. Returns the name to select on success.
+std::optional<std::u16string> Conclude(ProfileCommandContext& c, const ProfileResult& result,
+                                       std::u16string_view fileFailure) {
+  const Language l = c.language;
+  switch (result.outcome) {
+    case ProfileOutcome::Done:
+      return result.name;
+    case ProfileOutcome::TooMany:
+      Tell(c, Pick(l, u"Only Create Six Profile mostly\n", u"最多可以存储6个配置\n"));
+      break;
+    case ProfileOutcome::LastProfile:
+      Tell(c, Pick(l, u"Please keep a profile\n", u"请至少保留一个配置文件"));
+      break;
+    case ProfileOutcome::NotAProfile:
+      Tell(c, Pick(l,
+                   u"This file is not a profile: a profile file holds 10060 or 206920 bytes. "
+                   u"Nothing was loaded.\n",
+                   u"此文件不是配置文件：配置文件为 10060 或 206920 字节。未加载任何内容。\n"));
+      break;
+    case ProfileOutcome::EmptyProfile:
+      Tell(c, Pick(l,
+                   u"This profile is empty. Save a configuration into it first; nothing was "
+                   u"loaded.\n",
+                   u"此配置为空，请先将配置保存到其中。未加载任何内容。\n"));
+      break;
+    case ProfileOutcome::BadName:
+      Tell(c, Pick(l, u"A profile name cannot be empty, contain '/', or be '.' or '..'.\n",
+                   u"配置名称不能为空，不能包含“/”，也不能是“.”或“..”。\n"));
+      break;
+    case ProfileOutcome::FileFailed:
+      TellFileFailure(c, fileFailure, result);
+      break;
+    case ProfileOutcome::NoSelection:
+    case ProfileOutcome::Cancelled:
+    case ProfileOutcome::NameTaken:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::vector<FileFilter> ProfileFilters() {
+  return {FileFilter{u"bin Files(*.bin)", {"*.bin"}}};
+}
+
+std::optional<std::u16string> New(ProfileCommandContext& c) {
+  return Conclude(c, c.shelf.New(), WriteFailure(c.language));
+}
+
+std::optional<std::u16string> Copy(ProfileCommandContext& c, std::optional<std::size_t> row) {
+  const Language l = c.language;
+  if (!row) {
+    Tell(c, Pick(l, u"Please select a profile to copy\n", u"请选择一个配置拷贝"));
+    return std::nullopt;
+  }
+  return Conclude(c, c.shelf.Copy(row, Pick(l, u"Copy of ", u"复制 ")), WriteFailure(l));
+}
+
+std::optional<std::u16string> Save(ProfileCommandContext& c, std::optional<std::size_t> row) {
+  const Language l = c.language;
+  if (!row) {
+    Tell(c, Pick(l, u"Please select a profile to Save\n", u"请选择一个配置存储"));
+    return std::nullopt;
+  }
+  // Saving into the profile is the command; exporting a copy elsewhere is optional.
+  const std::optional<std::string> exportTo = c.dialogs.SaveFile(
+      c.owner, Pick(l, u"Save", u"保存"), ProfileFilters(), c.pickerFolder.string(), ".bin");
+  const ProfileResult result =
+      c.shelf.Save(row, c.config, exportTo ? std::optional<fs::path>(*exportTo) : std::nullopt);
+  return Conclude(c, result, WriteFailure(l));
+}
+
+std::optional<std::u16string> Load(ProfileCommandContext& c, std::optional<std::size_t> row) {
+  const Language l = c.language;
+  if (!row) {
+    Tell(c, Pick(l, u"Please select a profile to Open\n", u"请选择一个配置打开"));
+    return std::nullopt;
+  }
+  const std::optional<std::string> from = c.dialogs.OpenFile(
+      c.owner, Pick(l, u"Load", u"加载"), ProfileFilters(), c.pickerFolder.string());
+  // A cancelled picker leaves both the live configuration and the stored profile alone.
+  if (!from) return c.shelf.Rows()[*row].name;
+  const ProfileResult result = c.shelf.Load(row, *from, c.config);
+  const bool readFailed = result.outcome == ProfileOutcome::FileFailed && result.file == *from;
+  return Conclude(
+      c, result,
+      readFailed ? Pick(l, u"The file could not be read:", u"无法读取文件：") : WriteFailure(l));
+}
+
+std::optional<std::u16string> Delete(ProfileCommandContext& c, std::optional<std::size_t> row) {
+  const Language l = c.language;
+  if (c.shelf.Rows().size() != 1 && !row) {
+    Tell(c, Pick(l, u"Please select a profile to delete\n", u"请选择一个配置删除"));
+    return std::nullopt;
+  }
+  const ProfileResult result = c.shelf.Delete(row, [&] {
+    return c.dialogs.ShowMessageBox(
+               c.owner, Pick(l, u"Delete current profile ?", u"删除当前配置文件吗"), Caption(l),
+               MessageBoxButtons::OkCancel) == MessageBoxResult::Ok;
+  });
+  Conclude(c, result, Pick(l, u"The profile could not be deleted:", u"无法删除配置文件："));
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::u16string> RunProfileCommand(ProfileCommandContext& context, int command,
+                                                std::optional<std::size_t> selected) {
+  if (selected && *selected >= context.shelf.Rows().size()) selected.reset();
+  switch (command) {
+    case kCommandNewProfile:
+      return New(context);
+    case kCommandCopyProfile:
+      return Copy(context, selected);
+    case kCommandSaveProfile:
+      return Save(context, selected);
+    case kCommandLoadProfile:
+      return Load(context, selected);
+    case kCommandDeleteProfile:
+      return Delete(context, selected);
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<std::u16string> RenameProfile(ProfileCommandContext& context, std::size_t row,
+                                            std::u16string_view typed) {
+  const std::optional<std::u16string> old = row < context.shelf.Rows().size()
+                                                ? std::optional(context.shelf.Rows()[row].name)
+                                                : std::nullopt;
+  const ProfileResult result = context.shelf.Rename(row, typed);
+  switch (result.outcome) {
+    case ProfileOutcome::Done:
+      return result.name;
+    case ProfileOutcome::FileFailed:
+      // Nothing was lost: the profile keeps its old name and file.
+      context.dialogs.ShowMessageBox(context.owner, u"Fail", u"", MessageBoxButtons::Ok);
+      return old;
+    default:
+      Conclude(context, result, u"");
+      return old;
+  }
+}
+
+std::u16string_view ProfileCommandText(int command, Language language) {
+  switch (command) {
+    case kCommandNewProfile:
+      return Pick(language, u"New", u"新建");
+    case kCommandCopyProfile:
+      return Pick(language, u"Copy", u"复制");
+    case kCommandSaveProfile:
+      return Pick(language, u"Save", u"保存");
+    case kCommandLoadProfile:
+      return Pick(language, u"Load", u"加载");
+    case kCommandDeleteProfile:
+      return Pick(language, u"Delete", u"删除");
+    default:
+      return u"";
+  }
+}
+
+}  // namespace tarsel
