@@ -1,0 +1,204 @@
+#include "profiles/configure_dlg.h"
+
+#include <array>
+#include <utility>
+
+#include "platform/messages.h"
+
+namespace tarsel {
+namespace {
+
+constexpr int kDialogOk = 1;
+constexpr uint8_t kKeyEnter = 13;
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Size kFallbackSize{264, 630};
+// Names stay well inside a file name's 255 bytes even when every unit takes three in UTF-8.
+constexpr int kNameMaxLength = 80;
+
+constexpr std::array kMenuCommands{kCommandNewProfile, kCommandCopyProfile, kCommandSaveProfile,
+                                   kCommandLoadProfile, kCommandDeleteProfile};
+
+}  // namespace
+
+CConfigureDlg::CConfigureDlg(WindowFactory& windows, Dialogs& dialogs,
+                             std::filesystem::path dataFolder)
+    : windows_(windows),
+      dialogs_(dialogs),
+      dataFolder_(std::move(dataFolder)),
+      shelf_(ProfileFolderOf(dataFolder_)) {}
+
+CConfigureDlg::~CConfigureDlg() = default;
+
+void CConfigureDlg::Run(const DialogOwner& owner, Configuration& config) {
+  owner_ = &owner;
+  config_ = &config;
+  host_ = windows_.CreateSkinnedWindow(*this, &owner.window);
+  OnInitDialog();
+  host_->RunModal();
+  list_.reset();
+  host_.reset();
+  owner_ = nullptr;
+  config_ = nullptr;
+}
+
+Language CConfigureDlg::language() const {
+  return owner_ ? owner_->language : Language::English;
+}
+
+ProfileCommandContext CConfigureDlg::Context() {
+  return {shelf_, *config_, dialogs_, host_.get(), language(), dataFolder_};
+}
+
+void CConfigureDlg::OnInitDialog() {
+  skinFolder_ = SkinFolder(owner_->programFolder, language()) / "Config/";
+  host_->SetTitle(Pick(language(), u"Profile", u"配置"));
+  if (!host_->SizeToBackground()) host_->Resize(kFallbackSize);
+  const Rect mainWindow = owner_->window.ScreenRect();
+  host_->MoveTo({mainWindow.left - 1, mainWindow.top - 1});
+
+  // Rows keep the shelf's order, so a row's index is its profile's.
+  list_ = std::make_unique<CTransparentListBox>(
+      *host_, *this,
+      ListBoxOptions{kProfileList, ListEditMode::ProfileRename, false, kNameMaxLength});
+  list_->SetListFont(15, u"Arial", kWhite, Rgb{0, 255, 255}, true, Rgb{0, 0, 0}, 2);
+
+  // A folder that cannot be made shows as an empty list; New then says why.
+  (void)shelf_.Open();
+  FillList(std::nullopt);
+  dragArmed_ = pressedOnList_ = false;
+  host_->Show(ShowState::Normal);
+}
+
+void CConfigureDlg::FillList(const std::optional<std::u16string>& select) {
+  list_->Clear();
+  for (const ProfileEntry& row : shelf_.Rows()) list_->AddRow(row.name);
+  list_->SetSelected(select ? list_->FindExact(*select) : -1);
+}
+
+std::optional<std::size_t> CConfigureDlg::SelectedRow() const {
+  const int selected = list_->Selected();
+  if (selected < 0) return std::nullopt;
+  return static_cast<std::size_t>(selected);
+}
+
+void CConfigureDlg::RunCommand(int command) {
+  // An edit still open is settled first, so the command sees the name the user typed.
+  list_->EndEdit(true);
+  ProfileCommandContext context = Context();
+  FillList(RunProfileCommand(context, command, SelectedRow()));
+  host_->Repaint();
+}
+
+void CConfigureDlg::ShowMenu(int x, int y) {
+  std::vector<MenuItem> items;
+  for (const int command : kMenuCommands) {
+    items.push_back({std::u16string(ProfileCommandText(command, language())), command});
+  }
+  const MenuChoice choice = host_->RunPopupMenu(items, ScreenPoint(*host_, {x, y}));
+  if (choice) RunCommand(*choice);
+}
+
+SkinSource CConfigureDlg::Skin() const {
+  return {skinFolder_.string(), "Config.png"};
+}
+
+void CConfigureDlg::OnPaint(Canvas& canvas) {
+  const Language l = language();
+  canvas.DrawSkinImage("Config.png", 0, 0);
+  canvas.DrawSkinText(Pick(l, u"Profile", u"配置"), 10, 10, kWhite, 15);
+  canvas.DrawSkinImage("button-close-normal.png", 247, 10);
+  canvas.DrawSkinImage("New.png", 13, 575);
+  canvas.DrawSkinText(Pick(l, u"New", u"新建"), 30, 578, kWhite, 16);
+  canvas.DrawSkinImage("Delete.png", 183, 575);
+  canvas.DrawSkinText(Pick(l, u"Delete", u"删除"), 200, 578, kWhite, 16);
+  if (list_) list_->Paint(canvas);
+}
+
+void CConfigureDlg::OnMouseDown(MouseButton button, int x, int y) {
+  dragArmed_ = pressedOnList_ = false;
+  if (!list_) return;
+  if (button == MouseButton::Right) {
+    if (list_->Contains(x, y)) {
+      list_->EndEdit(true);
+      ShowMenu(x, y);
+    }
+    return;
+  }
+  if (list_->OnMouseDown(x, y)) {
+    pressedOnList_ = true;
+    return;
+  }
+  // A press elsewhere ends an open edit, keeping what was typed.
+  list_->EndEdit(true);
+  // Anywhere off the list and the buttons the window can be dragged.
+  dragArmed_ = !kProfileCloseBox.Contains(x, y) && !kProfileNewButton.Contains(x, y) &&
+               !kProfileDeleteButton.Contains(x, y);
+}
+
+void CConfigureDlg::OnMouseUp(MouseButton button, int x, int y) {
+  dragArmed_ = false;
+  if (button != MouseButton::Left || !list_) return;
+  if (std::exchange(pressedOnList_, false)) {
+    list_->OnMouseUp(x, y);
+    return;
+  }
+  if (kProfileCloseBox.Contains(x, y)) {
+    list_->EndEdit(true);
+    host_->EndDialog(kDialogOk);
+  } else if (kProfileNewButton.Contains(x, y)) {
+    RunCommand(kCommandNewProfile);
+  } else if (kProfileDeleteButton.Contains(x, y)) {
+    RunCommand(kCommandDeleteProfile);
+  }
+}
+
+void CConfigureDlg::OnMouseMove(int x, int y, bool leftButtonDown) {
+  if (!list_) return;
+  if (dragArmed_ && leftButtonDown) {
+    dragArmed_ = false;
+    host_->StartSystemMove();
+    return;
+  }
+  if (!leftButtonDown) dragArmed_ = false;
+  list_->OnMouseMove(x, y, leftButtonDown);
+}
+
+void CConfigureDlg::OnMouseDoubleClick(MouseButton button, int x, int y) {
+  if (button == MouseButton::Left && list_) list_->OnMouseDoubleClick(x, y);
+}
+
+void CConfigureDlg::OnMouseWheel(int x, int y, int delta) {
+  if (list_) list_->OnMouseWheel(x, y, delta);
+}
+
+void CConfigureDlg::OnKeyDown(uint8_t keyCode) {
+  // Enter belongs to the in-place editor (which has its own notice); it never ends the window.
+  if (keyCode == kKeyEnter || !list_) return;
+  list_->OnKeyDown(keyCode);
+}
+
+intptr_t CConfigureDlg::OnMessage(uint32_t, uintptr_t, intptr_t) {
+  return 0;
+}
+
+bool CConfigureDlg::OnCloseRequest() {
+  if (list_) {
+    list_->EndEdit(true);
+    host_->EndDialog(kDialogOk);
+  }
+  return true;
+}
+
+intptr_t CConfigureDlg::OnListMessage(CTransparentListBox& list, uint32_t message, uintptr_t wParam,
+                                      intptr_t lParam) {
+  if (message != WM_LIST_EDIT_DONE) return 0;
+  // wParam is the row the edit started on, which is its profile's index; lParam is where the
+  // list put the typed name.
+  const std::u16string typed = list.RowText(static_cast<int>(lParam));
+  ProfileCommandContext context = Context();
+  FillList(RenameProfile(context, static_cast<std::size_t>(wParam), typed));
+  host_->Repaint();
+  return 0;
+}
+
+}  // namespace tarsel
