@@ -12,6 +12,7 @@ TarselProgram::TarselProgram(HidTransport& transport, const ProgramDesktop& desk
                 desktop.shell,         desktop.launcher,      desktop.settings,
                 desktop.instanceGuard, desktop.deviceChanges, session_,
                 desktop.programFolder},
+      profileManager_(desktop.windows, desktop.dialogs, desktop.programFolder),
       app_(services_, {keyAssignment_, macroManager_, profileManager_}) {}
 
 }  // namespace tarsel

@@ -14,6 +14,7 @@
 #include "mainwindow/app_services.h"
 #include "platform/hid.h"
 #include "platform/system_clock.h"
+#include "profiles/configure_dlg.h"
 
 namespace tarsel {
 
@@ -49,7 +50,7 @@ class TarselProgram {
   AppServices services_;
   CancelledKeyAssignmentDialog keyAssignment_;
   CancelledMacroManagerDialog macroManager_;
-  CancelledProfileManagerDialog profileManager_;
+  CConfigureDlg profileManager_;
   CVelkanApp app_;
 };
 

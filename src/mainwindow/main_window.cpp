@@ -358,7 +358,9 @@ void CVelkanDlg::SetSlidersFromBlock() {
 
 void CVelkanDlg::OnDeviceStateReady(intptr_t lParam) {
   services_.device.TakeDeviceState(config_);
-  services_.device.ReadReportRate(config_.block);
+  // After the profile manager the block may hold a loaded profile, whose report rate Save is to
+  // send: only a fresh read takes the keyboard's.
+  if (lParam == 0) services_.device.ReadReportRate(config_.block);
   SetSlidersFromBlock();
   RecomputeKeyChanged(config_, state_.keyChanged);
   if (lParam == 0) services_.device.ReadLighting(config_.block);

@@ -5,11 +5,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QThread>
 #include <QTimer>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +21,8 @@
 #include "adapters/qt/mouse_events.h"
 #include "adapters/qt/skin_folder_fixture.h"
 #include "app/program.h"
+#include "config/file_bytes.h"
+#include "config/keymap_file.h"
 #include "device/composite_hid_transport.h"
 #include "fakes/kbdsim_process.h"
 #include "fakes/fake_app_services.h"
@@ -67,6 +73,7 @@ class ContentProgram {
   CVelkanDlg& dlg() { return *program_->app().window(); }
   KeyboardSession& session() { return program_->session(); }
   WindowHost& host() { return *program_->app().host(); }
+  FakeDialogs& dialogs() { return desktop_.dialogs; }
 
  private:
   std::filesystem::path programFolder_;
@@ -155,6 +162,125 @@ TEST_F(ContentEndToEndTest, CancelAfterAnEditLeavesTheKeyboardUntouched) {
   DeviceStateBlock readBack = app.config().block;
   ASSERT_TRUE(app.session().ReadLighting(readBack));
   EXPECT_EQ(readBack.effect, before.effect);
+}
+
+// Runs body inside the next modal window's event loop, once that window shows.
+template <typename Body>
+void WhenDialogShows(Body body) {
+  QTimer::singleShot(0, QCoreApplication::instance(), [body] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!dialog && w->isVisible() && w->size() == QSize(264, 630)) dialog = w;
+    }
+    ASSERT_NE(dialog, nullptr);
+    body(*dialog);
+  });
+}
+
+// Chooses the item with this text from the pop-up menu that the next event opens.
+void ChooseFromNextMenu(const QString& text) {
+  QTimer::singleShot(0, QCoreApplication::instance(), [text] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions()) {
+      if (action->text() == text) {
+        const QPoint p = menu->actionGeometry(action).center();
+        SendMouse(*menu, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(*menu, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        return;
+      }
+    }
+    menu->close();
+    FAIL() << "no menu item " << text.toStdString();
+  });
+}
+
+void RightClick(QWidget& w, QPoint p) {
+  SendMouse(w, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
+  SendMouse(w, QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
+  QApplication::processEvents();
+}
+
+void DoubleClick(QWidget& w, QPoint p) {
+  Click(w, p);
+  SendMouse(w, QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+  QApplication::processEvents();
+}
+
+void PressEnter(QWidget& w) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QApplication::sendEvent(&w, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+  QApplication::sendEvent(&w, &release);
+  QApplication::processEvents();
+}
+
+TEST_F(ContentEndToEndTest, AProfileIsMadeRenamedSavedAndLoadedAndSaveSendsOnlyWhatDiffers) {
+  ASSERT_TRUE(keyboard.Ready());
+  ContentProgram app(program.path(), sim.Discovery(), nullptr);
+  ASSERT_TRUE(app.WaitForKeyboard());
+  QWidget& w = app.Widget();
+  const std::filesystem::path configure = program.path() / "Configure";
+  constexpr QPoint kProfileButton{50, 620};
+  constexpr QPoint kFirstRow{100, 40};
+  constexpr QPoint kCloseBox{255, 17};
+
+  // New, renamed in place to "Game", then the current configuration saved into it.
+  app.dialogs().fileAnswer.reset();  // no export
+  WhenDialogShows([&](QWidget& dialog) {
+    Click(dialog, {40, 600});  // New
+    DoubleClick(dialog, kFirstRow);
+    auto* editor = dialog.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Game");
+    PressEnter(*editor);
+    RunUntil([] { return false; }, 100);
+    Click(dialog, kFirstRow);
+    ChooseFromNextMenu("Save");
+    RightClick(dialog, kFirstRow);
+    Click(dialog, kCloseBox);
+  });
+  Click(w, kProfileButton);
+  ASSERT_TRUE(std::filesystem::exists(configure / "Game.bin"));
+  EXPECT_FALSE(std::filesystem::exists(configure / "Profile_1.bin"));
+  const std::vector<uint8_t> game = ReadAll(configure / "Game.bin");
+  ASSERT_EQ(game, SerializeKeymap(app.config().block, app.config().store));
+
+  // Another configuration, as another machine would have exported it: brighter, and a longer
+  // response time.
+  auto other = std::make_unique<KeymapFile>();
+  std::memcpy(other.get(), game.data(), sizeof *other);
+  other->block.brightness = other->block.brightness == 10 ? 20 : 10;
+  other->block.responseTime = other->block.responseTime == 4 ? 5 : 4;
+  const std::filesystem::path import = program.path() / "other.bin";
+  WriteAll(import, SerializeKeymap(other->block, other->store));
+
+  const std::size_t from = keyboard.Log().size();
+  app.dialogs().fileAnswer = import.string();
+  WhenDialogShows([&](QWidget& dialog) {
+    Click(dialog, kFirstRow);
+    ChooseFromNextMenu("Load");
+    RightClick(dialog, kFirstRow);
+    Click(dialog, kCloseBox);
+  });
+  Click(w, kProfileButton);
+  EXPECT_EQ(app.config().block.brightness, other->block.brightness);
+  EXPECT_EQ(ReadAll(configure / "Game.bin"), ReadAll(import));
+  EXPECT_TRUE(WritesSince(from).empty());  // nothing reaches the keyboard before Save
+
+  Click(w, {950, 620});  // Save
+  std::vector<uint8_t> commands;
+  for (const LoggedReport& write : WritesSince(from)) {
+    ASSERT_EQ(write.kind, "feature-set");
+    commands.push_back(write.bytes[1]);
+  }
+  // The lighting batch opens, the response time goes out, the lighting closes the batch with the
+  // new brightness: nothing of the key map, macros, colours or anything else that is the same.
+  EXPECT_EQ(commands, (std::vector<uint8_t>{0x08, 0x04, 0x08}));
+  EXPECT_EQ(app.config().savedBlock.brightness, other->block.brightness);
+  EXPECT_EQ(app.config().savedBlock.responseTime, other->block.responseTime);
+  EXPECT_TRUE(app.dialogs().shown.empty());
 }
 
 // Pictures of the window for people to look at: generated on demand, never compared.

@@ -190,12 +190,13 @@ TEST_F(ContentFlowTest, MacroManagerOkPacksSlotsAndWritesBothFiles) {
   EXPECT_TRUE(device.calls.empty());  // nothing reaches the keyboard before Save
 }
 
-TEST_F(ContentFlowTest, ProfileRunsTheManagerThenRefreshesWithoutTheLightingReread) {
+TEST_F(ContentFlowTest, ProfileRunsTheManagerThenRefreshesWithoutReadingTheKeyboard) {
   Click(kProfile);
   ASSERT_EQ(mainDialogs.profileRects.size(), 1u);
   EXPECT_EQ(mainDialogs.profileRects[0], host.ScreenRect());
   EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(50)});
-  EXPECT_EQ(device.calls, (std::vector<std::string>{"TakeDeviceState", "ReadReportRate"}));
+  // Neither the lighting nor the report rate is read: a loaded profile's stay for Save to send.
+  EXPECT_EQ(device.calls, std::vector<std::string>{"TakeDeviceState"});
 }
 
 }  // namespace

@@ -68,11 +68,12 @@ TEST_F(MainWindowTest, FirmwarePromptWhenPackageIsNewer) {
   ASSERT_EQ(launcher.started.size(), 1u);
   EXPECT_EQ(launcher.started[0], folder.path() / "Tarsel_Update.exe");
 
-  // A refresh after the profile dialog neither re-reads the lighting nor asks.
+  // A refresh after the profile dialog reads nothing from the keyboard (a loaded profile's
+  // lighting and report rate stay) and does not ask.
   device.calls.clear();
   host.Messages().Send(WM_DEVICE_STATE_READY, 0, 1);
   EXPECT_EQ(dialogs.shown.size(), 2u);
-  EXPECT_EQ(device.calls, (std::vector<std::string>{"TakeDeviceState", "ReadReportRate"}));
+  EXPECT_EQ(device.calls, std::vector<std::string>{"TakeDeviceState"});
 }
 
 TEST_F(MainWindowTest, ChinesePromptTexts) {
