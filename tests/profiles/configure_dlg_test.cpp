@@ -61,13 +61,15 @@ class ConfigureDlgTest : public ::testing::Test {
   // script has not ended it.
   int Run(const std::function<void(FakeWindowHost&, CConfigureDlg&)>& script,
           Language language = Language::English) {
+    std::optional<int> ended;
     windows_.whileModal = [&](FakeWindowHost& host) {
       script(host, dlg_);
       if (!host.endResult) host.Click(kCloseBox.x, kCloseBox.y);
+      ended = host.endResult;  // the window is gone once Run returns
     };
     const DialogOwner owner{mainHost_, language, temp_.path()};
     dlg_.Run(owner, *config_);
-    return windows_.last ? windows_.last->endResult.value_or(-1) : -1;
+    return ended.value_or(-1);
   }
   std::vector<std::u16string> Rows() const {
     std::vector<std::u16string> rows;
