@@ -28,8 +28,11 @@ void DrawMainBackground(QPainter& p, Language language) {
   p.drawText(QRect(14, 0, 400, 27), Qt::AlignVCenter | Qt::AlignLeft,
              QStringLiteral("Tarsel Gaming Keyboard"));
 
-  // Settings column: a dark well the foldable sections sit in.
+  // Settings column: a dark well the foldable sections sit in. The panel runs on below the
+  // headers down to where the last section ends when all are unfolded, so that folding a section
+  // uncovers panel rather than a hole in it.
   RoundedBox(p, QRect(12, 104, 264, 485), 6, colour::kCard, colour::kLine);
+  DrawPanelBody(p, QRect(19, 130, 250, 450));
 
   // Keyboard card with a faint glow behind the picture's edge.
   const QRect card(288, 150, 682, 439);

@@ -28,7 +28,7 @@ enum class Art {
   Keyboard,    // variant: 0 normal, 1 every key lit
   MainButton,  // variant: 0 plain (dark label), 1 accent (red label)
   ProfileButton,
-  SectionHeader,  // variant: 0 no fold state, 1 open, 2 folded
+  SectionHeader,  // variant: 0 no fold mark (drawn in both states), 1 open, 2 folded
   SectionOpen,    // header and body; variant: 0 plain body, 1 report-rate scale
   LightingBody,
   SpeedBody,

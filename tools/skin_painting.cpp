@@ -126,14 +126,11 @@ void DrawPanelHeader(QPainter& painter, const QRect& rect, int foldState) {
   const qreal cx = rect.right() - 10;
   const qreal cy = rect.top() + rect.height() / 2.0 - 0.5;
   const QColor ink(70, 74, 82);
+  // A header drawn alike folded and unfolded cannot tell which holds, so it shows no mark.
   if (foldState == 1) {
     Chevron(painter, cx, cy, 7, 3, ink);
   } else if (foldState == 2) {
     Chevron(painter, cx, cy, 7, 1, ink);
-  } else {
-    // Shared by both fold states: a small up-down mark.
-    Chevron(painter, cx, cy - 3, 5, 2, ink);
-    Chevron(painter, cx, cy + 3, 5, 3, ink);
   }
 }
 
