@@ -328,16 +328,13 @@ QString Utf16(std::u16string_view text) {
 
 class LabelContrast : public ::testing::Test {
  protected:
-  // Fonts need an application; one for the whole run, on the offscreen platform unless chosen.
+  // Fonts need an application: one for these tests, on the offscreen platform unless chosen,
+  // gone again before the program's statics are.
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "tarsel_skin_pictures_test";
-    static char* argv[] = {name, nullptr};
-    if (QGuiApplication::instance() == nullptr) {
-      if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      static QGuiApplication app(argc, argv);
-    }
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
   }
+  static void TearDownTestSuite() { app_.reset(); }
 
   // Draws text as the window does and checks every pixel of the picture inside the text's ink
   // box: all of the box lies on the picture and reaches 4.5:1 against the label colour.
@@ -378,6 +375,12 @@ class LabelContrast : public ::testing::Test {
     EXPECT_GE(worst, 4.5) << what << ": " << worst << ":1 at (" << worstAt.x() << ", "
                           << worstAt.y() << ")";
   }
+
+ private:
+  static inline int argc_ = 1;
+  static inline char name_[] = "tarsel_skin_pictures_test";
+  static inline char* argv_[] = {name_, nullptr};
+  static inline std::unique_ptr<QGuiApplication> app_;
 };
 
 TEST_F(LabelContrast, EveryLabelOnTheMainWindowsPicturesIsReadable) {
