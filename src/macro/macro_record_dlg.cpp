@@ -429,26 +429,20 @@ void CMacroRecordDlg::ShowContextMenu(int x, int y) {
   const std::u16string down(T(u"Down", u"压下"));
   const std::u16string up(T(u"Up", u"释放"));
   const std::u16string click(T(u"Click", u"单击"));
-  const auto mouseItems = [&](std::u16string_view button, int d, int u, int c) {
-    const std::u16string prefix = std::u16string(T(u"Insert Mouse Key", u"插入鼠标按键")) + u": " +
-                                  std::u16string(button) + u" ";
-    return std::array<MenuItem, 3>{MenuItem{prefix + down, d}, MenuItem{prefix + up, u},
-                                   MenuItem{prefix + click, c}};
+  const auto button = [&](std::u16string_view name, int d, int u, int c) {
+    return MenuItem::Submenu(std::u16string(name), {{down, d}, {up, u}, {click, c}});
   };
-  std::vector<MenuItem> items = {
+  const std::vector<MenuItem> items = {
       {std::u16string(T(u"Insert Before", u"在之前开始录入")), kCmdInsertBefore},
       {std::u16string(T(u"Insert After", u"在之后开始录入")), kCmdInsertAfter},
-      MenuItem::Separator(),
+      MenuItem::Submenu(
+          std::u16string(T(u"Insert Mouse Key", u"插入鼠标按键")),
+          {button(T(u"Left", u"左键"), kCmdLeftDown, kCmdLeftUp, kCmdLeftClick),
+           button(T(u"Right", u"右键"), kCmdRightDown, kCmdRightUp, kCmdRightClick),
+           button(T(u"Middle", u"中健"), kCmdMiddleDown, kCmdMiddleUp, kCmdMiddleClick)}),
+      {std::u16string(T(u"Insert Delay", u"插入延迟")), kCmdInsertDelay},
+      {std::u16string(T(u"Delete", u"删除")), kCmdDeleteEvent},
   };
-  for (const auto& group :
-       {mouseItems(T(u"Left", u"左键"), kCmdLeftDown, kCmdLeftUp, kCmdLeftClick),
-        mouseItems(T(u"Right", u"右键"), kCmdRightDown, kCmdRightUp, kCmdRightClick),
-        mouseItems(T(u"Middle", u"中健"), kCmdMiddleDown, kCmdMiddleUp, kCmdMiddleClick)}) {
-    items.insert(items.end(), group.begin(), group.end());
-  }
-  items.push_back(MenuItem::Separator());
-  items.push_back({std::u16string(T(u"Insert Delay", u"插入延迟")), kCmdInsertDelay});
-  items.push_back({std::u16string(T(u"Delete", u"删除")), kCmdDeleteEvent});
   const MenuChoice choice = host_->RunPopupMenu(items, ScreenPoint(*host_, {x, y}));
   if (choice) RunMenuCommand(*choice);
 }

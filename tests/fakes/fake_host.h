@@ -74,9 +74,7 @@ class FakeWindowHost final : public WindowHost {
     const MenuChoice answer = menuAnswers.front();
     menuAnswers.pop_front();
     // As on screen, only an enabled item can be chosen.
-    for (const MenuItem& item : items) {
-      if (answer && !item.separator && item.enabled && item.commandId == *answer) return answer;
-    }
+    if (answer && MenuOffers(items, *answer)) return answer;
     return std::nullopt;
   }
 

@@ -239,7 +239,13 @@ TEST_F(MacroRecordDlgTest, TheContextMenuInsertsMouseClicksInEitherLanguage) {
   host.menuAnswers = {kCmdLeftClick};
   dlg_->OnMouseDown(MouseButton::Right, kEventRow0.x, kEventRow0.y);
   ASSERT_EQ(host.menus.size(), 1u);
-  EXPECT_EQ(host.menus[0].items[0].text, u"在之前开始录入");
+  const std::vector<MenuItem>& items = host.menus[0].items;
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[0].text, u"在之前开始录入");
+  EXPECT_EQ(items[2].text, u"插入鼠标按键");
+  EXPECT_EQ(items[2].submenu[2].text, u"中健");
+  EXPECT_EQ(items[2].submenu[0].submenu[2].text, u"单击");
+  EXPECT_EQ(items[4].text, u"删除");
   EXPECT_EQ(dlg_->Editor().EventRows().back().text, u"MsLB up");
   const EventString& display = dlg_->Editor().Working().records[0].displayEvents;
   EXPECT_EQ(std::vector<uint8_t>(display.begin(), display.begin() + 6),

@@ -267,5 +267,32 @@ TEST_F(QtEditFieldTest, PopupMenuShowsTheItemsAndReturnsTheChoice) {
   EXPECT_EQ(host.RunPopupMenu(items, at), std::nullopt);
 }
 
+TEST_F(QtEditFieldTest, PopupMenuNestsSubmenus) {
+  const std::vector<MenuItem> items = {
+      {u"Insert Before", 1},
+      MenuItem::Submenu(u"Insert Mouse Key",
+                        {MenuItem::Submenu(u"Left", {{u"Down", 2}, {u"Up", 3}}),
+                         MenuItem::Submenu(u"Right", {{u"Click", 4}})})};
+  QStringList shown;
+  WhenMenuOpens([&](QMenu& menu) {
+    for (QAction* a : menu.actions()) {
+      shown << a->text();
+      if (!a->menu()) continue;
+      for (QAction* b : a->menu()->actions()) {
+        shown << QStringLiteral("> ") + b->text();
+        if (!b->menu()) continue;
+        for (QAction* c : b->menu()->actions()) shown << QStringLiteral(">> ") + c->text();
+      }
+    }
+    Key(menu, QEvent::KeyPress, Qt::Key_Escape);
+  });
+  EXPECT_EQ(host.RunPopupMenu(items, ScreenPoint(host, {20, 30})), std::nullopt);
+  EXPECT_EQ(shown, (QStringList{"Insert Before", "Insert Mouse Key", "> Left", ">> Down", ">> Up",
+                                "> Right", ">> Click"}));
+  // Only items that exist and are enabled can be chosen, at any depth.
+  EXPECT_TRUE(MenuOffers(items, 3));
+  EXPECT_FALSE(MenuOffers(items, 5));
+}
+
 }  // namespace
 }  // namespace tarsel::testing
