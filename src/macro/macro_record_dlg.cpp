@@ -11,11 +11,11 @@ namespace {
 constexpr std::string_view kBackground = "MacroManagement.png";
 constexpr Rgb kWhite{255, 255, 255};
 constexpr int kLoopFieldId = 1002;
-constexpr int kInPlaceFieldId = 1;
+constexpr Rgb kCyan{0, 255, 255};
+constexpr Rgb kBlack{0, 0, 0};
 constexpr Rect kLoopFieldRect{296, 331, 296 + 84 - 1, 331 + 18 - 1};
 constexpr Rect kMacroListRect{20, 80, 20 + 113 - 1, 80 + 275 - 1};
 constexpr Rect kEventListRect{150, 80, 150 + 113 - 1, 80 + 275 - 1};
-constexpr int kWheelNotch = 120;
 
 struct ButtonSpec {
   Rect rect;
@@ -43,23 +43,6 @@ bool IsHoverButton(int index) {
   return false;
 }
 
-std::vector<std::u16string> Texts(const std::vector<EventRow>& rows) {
-  std::vector<std::u16string> texts;
-  texts.reserve(rows.size());
-  for (const EventRow& row : rows) texts.push_back(row.text);
-  return texts;
-}
-
-// The decimal value of the leading digits (0 when there are none), at most 60000.
-uint32_t DelayValue(std::u16string_view text) {
-  uint32_t value = 0;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') break;
-    value = std::min<uint32_t>(value * 10 + uint32_t(c - u'0'), kMaxDelay);
-  }
-  return value;
-}
-
 }  // namespace
 
 bool CMacroRecordDlg::HookCapture::Install() {
@@ -76,9 +59,7 @@ CMacroRecordDlg::CMacroRecordDlg(const MacroManagerServices& services, std::stri
     : services_(services),
       languageFolder_(std::move(languageFolder)),
       chinese_(chinese),
-      editor_(services.labels, capture_, services.clock),
-      macroList_(MacroListView::Kind::Names, kMacroListRect),
-      eventList_(MacroListView::Kind::Events, kEventListRect) {}
+      editor_(services.labels, capture_, services.clock) {}
 
 CMacroRecordDlg::~CMacroRecordDlg() {
   editor_.StopCapture();
@@ -101,7 +82,9 @@ void CMacroRecordDlg::Open(const MacroLibrary& master, WindowHost* owner) {
 std::optional<MacroManagerResult> CMacroRecordDlg::Close(MacroLibrary& master, int result) {
   host_->StopTimer(kMacroNameTimer);
   editor_.StopCapture();
-  inPlace_.reset();
+  keyList_ = nullptr;
+  macroList_.reset();
+  eventList_.reset();
   loopEdit_.reset();
   host_.reset();
   if (result != kMacroManagerOk) return std::nullopt;
@@ -113,8 +96,17 @@ void CMacroRecordDlg::Initialise() {
   (void)host_->SizeToBackground();
   buttonState_.fill(0);
   hovered_ = -1;
-  macroList_.Reset();
-  eventList_.Reset();
+  macroList_ = std::make_unique<CTransparentListBox>(
+      *host_, *this,
+      ListBoxOptions{kMacroListRect, ListEditMode::Rename, false, int(kMacroNameUnits - 1)});
+  eventList_ = std::make_unique<CTransparentListBox>(
+      *host_, *this, ListBoxOptions{kEventListRect, ListEditMode::MacroEvents, false, 0});
+  for (CTransparentListBox* list : {macroList_.get(), eventList_.get()}) {
+    list->SetListFont(16, u"Arial", kWhite, kCyan, true, kBlack, 2);
+  }
+  keyList_ = nullptr;
+  SyncMacroList();
+  SyncEventList();
   EditFieldOptions options;
   options.fieldId = kLoopFieldId;
   options.maxLength = int(kLoopTextDigits);
@@ -138,7 +130,29 @@ void CMacroRecordDlg::SyncLoopField() {
   loopEdit_->SetEnabled(editor_.LoopsOn());
 }
 
+void CMacroRecordDlg::SyncMacroList() {
+  if (!macroList_) return;
+  const int top = macroList_->TopIndex();
+  macroList_->Clear();
+  for (const std::u16string& name : editor_.MacroRows()) macroList_->AddRow(name);
+  macroList_->SetTopIndex(top);
+  const auto selected = editor_.SelectedMacro();
+  macroList_->SetSelected(selected ? int(*selected) : -1);
+}
+
+void CMacroRecordDlg::SyncEventList() {
+  if (!eventList_) return;
+  const int top = eventList_->TopIndex();
+  eventList_->Clear();
+  for (const EventRow& row : editor_.EventRows()) eventList_->AddRow(row.text);
+  eventList_->SetTopIndex(top);
+  const auto selected = editor_.SelectedEventRow();
+  eventList_->SetSelected(selected ? int(*selected) : -1);
+}
+
 void CMacroRecordDlg::Refresh() {
+  SyncMacroList();
+  SyncEventList();
   SyncLoopField();
   if (host_) host_->Repaint();
 }
@@ -162,8 +176,8 @@ void CMacroRecordDlg::OnPaint(Canvas& canvas) {
   for (int b : {kButtonNew, kButtonDelete, kButtonOk, kButtonCancel}) PaintButton(canvas, b);
   PaintBottomLabels(canvas);
   PaintButton(canvas, kBoxDelays);
-  macroList_.Paint(canvas, editor_.MacroRows(), editor_.SelectedMacro());
-  eventList_.Paint(canvas, Texts(editor_.EventRows()), editor_.SelectedEventRow());
+  if (macroList_) macroList_->Paint(canvas);
+  if (eventList_) eventList_->Paint(canvas);
 }
 
 void CMacroRecordDlg::PaintButton(Canvas& canvas, int index) {
@@ -194,10 +208,14 @@ int CMacroRecordDlg::ButtonAt(int x, int y) const {
 }
 
 void CMacroRecordDlg::OnMouseMove(int x, int y, bool leftButtonDown) {
+  // A list being dragged in (rows or its scroll bar) keeps the pointer.
+  if (macroList_->OnMouseMove(x, y, leftButtonDown)) return;
+  if (eventList_->OnMouseMove(x, y, leftButtonDown)) return;
   const int over = ButtonAt(x, y);
   if (over == hovered_) {
     // Dragging on the background moves the window.
-    if (over == -1 && leftButtonDown && !macroList_.Contains(x, y) && !eventList_.Contains(x, y)) {
+    if (over == -1 && leftButtonDown && !macroList_->Contains(x, y) &&
+        !eventList_->Contains(x, y)) {
       host_->StartSystemMove();
     }
     return;
@@ -209,31 +227,23 @@ void CMacroRecordDlg::OnMouseMove(int x, int y, bool leftButtonDown) {
 }
 
 void CMacroRecordDlg::OnMouseDown(MouseButton button, int x, int y) {
-  if (inPlace_ && !(inPlaceList_ && inPlaceList_->RowRect(inPlaceRow_).Contains(x, y))) {
-    EndEdit(true);
-  }
   if (button == MouseButton::Right) {
-    if (eventList_.Contains(x, y)) ShowContextMenu(x, y);
+    if (eventList_->Contains(x, y)) ShowContextMenu(x, y);
     return;
   }
-  if (macroList_.Contains(x, y)) {
-    const auto row = macroList_.RowAt(x, y, editor_.MacroRows().size());
-    if (row && row != editor_.SelectedMacro()) {
-      editor_.SelectMacro(row);
-      eventList_.Reset();
-      Refresh();
-    }
-  } else if (eventList_.Contains(x, y)) {
-    const auto row = eventList_.RowAt(x, y, editor_.EventRows().size());
-    if (row) {
-      editor_.SelectEventRow(row);
-      host_->Repaint();
+  for (CTransparentListBox* list : {macroList_.get(), eventList_.get()}) {
+    if (list->OnMouseDown(x, y)) {
+      keyList_ = list;
+      return;
     }
   }
+  // A press elsewhere takes the focus from an open in-place edit, which keeps what was typed.
+  EndEdits(true);
 }
 
 void CMacroRecordDlg::OnMouseUp(MouseButton button, int x, int y) {
   if (button != MouseButton::Left) return;
+  if (macroList_->OnMouseUp(x, y) || eventList_->OnMouseUp(x, y)) return;
   const int index = ButtonAt(x, y);
   hovered_ = index;
   if (index != -1) Click(index);
@@ -241,28 +251,27 @@ void CMacroRecordDlg::OnMouseUp(MouseButton button, int x, int y) {
 
 void CMacroRecordDlg::OnMouseDoubleClick(MouseButton button, int x, int y) {
   if (button != MouseButton::Left) return;
-  if (macroList_.Contains(x, y)) {
-    const auto row = macroList_.RowAt(x, y, editor_.MacroRows().size());
-    if (row && row == editor_.SelectedMacro()) BeginEdit(macroList_, *row);
-  } else if (eventList_.Contains(x, y)) {
-    const auto row = eventList_.RowAt(x, y, editor_.EventRows().size());
-    // Only delays are edited in place; key rows are changed through the menu.
-    if (row && row == editor_.SelectedEventRow() && editor_.EventRows()[*row].isDelay) {
-      BeginEdit(eventList_, *row);
-    }
-  }
+  if (!macroList_->OnMouseDoubleClick(x, y)) (void)eventList_->OnMouseDoubleClick(x, y);
 }
 
 void CMacroRecordDlg::OnMouseWheel(int x, int y, int delta) {
-  MacroListView* list = macroList_.Contains(x, y)   ? &macroList_
-                        : eventList_.Contains(x, y) ? &eventList_
-                                                    : nullptr;
-  if (!list) return;
-  EndEdit(true);
-  const std::size_t rows =
-      list == &macroList_ ? editor_.MacroRows().size() : editor_.EventRows().size();
-  list->Scroll(delta / kWheelNotch == 0 ? (delta > 0 ? 1 : -1) : delta / kWheelNotch, rows);
-  host_->Repaint();
+  if (!macroList_->OnMouseWheel(x, y, delta)) (void)eventList_->OnMouseWheel(x, y, delta);
+}
+
+void CMacroRecordDlg::OnKeyDown(uint8_t keyCode) {
+  // Enter and Escape do nothing here: the window closes only by its buttons.
+  if (keyList_) keyList_->OnKeyDown(keyCode);
+}
+
+void CMacroRecordDlg::EndEdits(bool commit) {
+  if (macroList_) macroList_->EndEdit(commit);
+  if (eventList_) eventList_->EndEdit(commit);
+}
+
+void CMacroRecordDlg::CopyNamesFromList() {
+  for (int row = 0; row < macroList_->RowCount(); ++row) {
+    (void)editor_.RenameMacro(std::size_t(row), macroList_->RowText(row));
+  }
 }
 
 void CMacroRecordDlg::Click(int index) {
@@ -296,7 +305,7 @@ void CMacroRecordDlg::Click(int index) {
 }
 
 void CMacroRecordDlg::ToggleRecording() {
-  EndEdit(true);
+  EndEdits(true);
   switch (editor_.ToggleRecording()) {
     case RecordToggle::NoMacroSelected:
       services_.dialogs.ShowMessageBox(
@@ -307,12 +316,10 @@ void CMacroRecordDlg::ToggleRecording() {
       TellCaptureUnavailable();
       return;
     case RecordToggle::Started:
-      eventList_.Reset();
-      break;
     case RecordToggle::Stopped:
       break;
   }
-  host_->Repaint();
+  Refresh();
 }
 
 void CMacroRecordDlg::TellCaptureUnavailable() {
@@ -324,15 +331,15 @@ void CMacroRecordDlg::TellCaptureUnavailable() {
 }
 
 void CMacroRecordDlg::NewMacro() {
-  EndEdit(true);
+  EndEdits(true);
+  CopyNamesFromList();
   if (!editor_.NewMacro()) return;
-  eventList_.Reset();
-  macroList_.EnsureVisible(*editor_.SelectedMacro(), editor_.MacroRows().size());
   Refresh();
 }
 
 void CMacroRecordDlg::DeleteMacro() {
-  EndEdit(true);
+  EndEdits(true);
+  CopyNamesFromList();
   const std::u16string_view title = T(u"Macro Manager", u"宏管理");
   if (services_.dialogs.ShowMessageBox(host_.get(), T(u"Confirm to delete?", u"确认删除吗？"),
                                        title,
@@ -345,23 +352,19 @@ void CMacroRecordDlg::DeleteMacro() {
         title, MessageBoxButtons::Ok);
     return;
   }
-  eventList_.Reset();
-  macroList_.Reset();
-  if (editor_.SelectedMacro()) {
-    macroList_.EnsureVisible(*editor_.SelectedMacro(), editor_.MacroRows().size());
-  }
   Refresh();
 }
 
 void CMacroRecordDlg::Ok() {
-  // A rename or delay typed just before OK counts.
-  EndEdit(true);
+  // A rename or delay typed just before OK counts, and so does every name the list shows.
+  EndEdits(true);
+  CopyNamesFromList();
   editor_.PrepareOk();
   host_->EndDialog(kMacroManagerOk);
 }
 
 void CMacroRecordDlg::Cancel() {
-  EndEdit(false);
+  EndEdits(false);
   editor_.StopCapture();
   host_->EndDialog(kMacroManagerCancel);
 }
@@ -374,9 +377,7 @@ bool CMacroRecordDlg::OnCloseRequest() {
 void CMacroRecordDlg::OnTimer(int timerId) {
   if (timerId != kMacroNameTimer) return;
   // Names reach the records from the list; an empty one never does.
-  for (std::size_t row = 0; row < editor_.MacroRows().size(); ++row) {
-    (void)editor_.RenameMacro(row, editor_.MacroRows()[row]);
-  }
+  CopyNamesFromList();
 }
 
 intptr_t CMacroRecordDlg::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -385,6 +386,7 @@ intptr_t CMacroRecordDlg::OnMessage(uint32_t message, uintptr_t wParam, intptr_t
       ReportHookKey(editor_.OnHookKey(uint8_t(wParam & 0xFF), lParam));
       return 0;
     case WM_LIST_EDIT_BEGIN:
+      // Keys typed into the editor must not be recorded.
       editor_.StopCapture();
       if (editor_.RecordButtonOn()) (void)editor_.ToggleRecording();
       host_->Repaint();
@@ -399,17 +401,14 @@ void CMacroRecordDlg::ReportHookKey(HookKeyOutcome outcome) {
     case HookKeyOutcome::Ignored:
       return;
     case HookKeyOutcome::Recorded:
-      if (editor_.SelectedEventRow()) {
-        eventList_.EnsureVisible(*editor_.SelectedEventRow(), editor_.EventRows().size());
-      }
-      host_->Repaint();
-      return;
     case HookKeyOutcome::Inserted:
     case HookKeyOutcome::CaptureEnded:
+      SyncEventList();
       host_->Repaint();
       return;
     case HookKeyOutcome::RecordingFull:
       // The button says so at once: a click on a stale "Stop Recording" would start over.
+      SyncEventList();
       host_->Repaint();
       services_.dialogs.ShowMessageBox(
           host_.get(),
@@ -422,9 +421,9 @@ void CMacroRecordDlg::ReportHookKey(HookKeyOutcome outcome) {
 
 void CMacroRecordDlg::ShowContextMenu(int x, int y) {
   // The menu's items act on the selected row; a right click on another row selects it first.
-  if (const auto row = eventList_.RowAt(x, y, editor_.EventRows().size())) {
-    editor_.SelectEventRow(row);
-    host_->Repaint();
+  if (eventList_->OnMouseDown(x, y)) {
+    (void)eventList_->OnMouseUp(x, y);
+    keyList_ = eventList_.get();
   }
   const std::u16string down(T(u"Down", u"压下"));
   const std::u16string up(T(u"Up", u"释放"));
@@ -448,7 +447,7 @@ void CMacroRecordDlg::ShowContextMenu(int x, int y) {
 }
 
 void CMacroRecordDlg::RunMenuCommand(int command) {
-  EndEdit(true);
+  EndEdits(true);
   const auto mouse = [&](MouseButtonKey button, MouseAction action) {
     (void)editor_.InsertMouse(button, action);
   };
@@ -500,50 +499,8 @@ void CMacroRecordDlg::RunMenuCommand(int command) {
     default:
       return;
   }
+  SyncEventList();
   host_->Repaint();
-}
-
-void CMacroRecordDlg::BeginEdit(MacroListView& list, std::size_t row) {
-  EndEdit(true);
-  OnMessage(WM_LIST_EDIT_BEGIN, 0, 0);
-  const Rect rowRect = list.RowRect(row);
-  EditFieldOptions options;
-  options.fieldId = kInPlaceFieldId;
-  options.border = true;
-  options.font = {u"Arial", MacroListView::kFontHeight, 700};
-  std::u16string text;
-  if (&list == &macroList_) {
-    text = editor_.MacroRows()[row];
-    options.maxLength = int(kMacroNameUnits - 1);
-  } else {
-    text = editor_.EventRows()[row].text;
-    if (const std::size_t at = text.find(u" ms"); at != std::u16string::npos) text.erase(at);
-    options.digitsOnly = true;
-    options.maxLength = 5;
-  }
-  inPlaceList_ = &list;
-  inPlaceRow_ = row;
-  inPlace_ = host_->CreateEditField(
-      {rowRect.left, rowRect.top - 2, rowRect.right, rowRect.bottom + 2}, options, *this);
-  inPlace_->SetText(text);
-  inPlace_->SelectAll();
-  inPlace_->SetFocus();
-}
-
-void CMacroRecordDlg::EndEdit(bool commit) {
-  if (!inPlace_) return;
-  // The editor goes first, so notices it sends while going find no edit open.
-  std::unique_ptr<EditField> edit = std::move(inPlace_);
-  MacroListView* list = inPlaceList_;
-  inPlaceList_ = nullptr;
-  const std::u16string text = edit->Text();
-  edit.reset();
-  if (commit && list == &macroList_) {
-    (void)editor_.RenameMacro(inPlaceRow_, text);
-  } else if (commit && list == &eventList_) {
-    (void)editor_.EditDelay(inPlaceRow_, DelayValue(text));
-  }
-  if (host_) host_->Repaint();
 }
 
 void CMacroRecordDlg::OnEditChanged(int fieldId) {
@@ -557,16 +514,39 @@ void CMacroRecordDlg::OnEditChanged(int fieldId) {
   }
 }
 
-void CMacroRecordDlg::OnEditFocusLost(int fieldId) {
-  if (fieldId == kInPlaceFieldId) EndEdit(true);
+intptr_t CMacroRecordDlg::OnListMessage(CTransparentListBox& list, uint32_t message,
+                                        uintptr_t wParam, intptr_t lParam) {
+  switch (message) {
+    case WM_LIST_EDIT_BEGIN:
+      return OnMessage(WM_LIST_EDIT_BEGIN, 0, 0);
+    case WM_LIST_EDIT_DONE:
+      // The list already shows the new delay; the event takes it here.
+      if (&list == eventList_.get()) (void)editor_.EditDelay(wParam, uint32_t(lParam));
+      return 0;
+    case WM_LIST_ITEM_CHANGED:
+      if (&list == macroList_.get()) {
+        (void)editor_.RenameMacro(wParam, macroList_->RowText(int(wParam)));
+      }
+      return 0;
+    default:
+      return 0;
+  }
 }
 
-void CMacroRecordDlg::OnEditEnter(int fieldId) {
-  if (fieldId == kInPlaceFieldId) EndEdit(true);
-}
-
-void CMacroRecordDlg::OnEditEscape(int fieldId) {
-  if (fieldId == kInPlaceFieldId) EndEdit(false);
+void CMacroRecordDlg::OnListSelectionChanged(CTransparentListBox& list) {
+  const int row = list.Selected();
+  const std::optional<std::size_t> selected =
+      row < 0 ? std::nullopt : std::optional<std::size_t>(std::size_t(row));
+  if (&list == macroList_.get()) {
+    CopyNamesFromList();
+    editor_.SelectMacro(selected);
+    eventList_->Clear();
+    SyncEventList();
+    SyncLoopField();
+    host_->Repaint();
+  } else {
+    editor_.SelectEventRow(selected);
+  }
 }
 
 }  // namespace tarsel

@@ -10,11 +10,11 @@
 #include "hook/keyboard_hook.h"
 #include "macro/macro_editor.h"
 #include "macro/macro_library.h"
-#include "macro/macro_list_view.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/edit_field.h"
 #include "platform/window_host.h"
+#include "skin/transparent_list_box.h"
 
 namespace tarsel {
 
@@ -65,7 +65,7 @@ struct MacroManagerResult {
   MacroSlotMoves moves;
 };
 
-class CMacroRecordDlg final : public WindowHandler, public EditFieldListener {
+class CMacroRecordDlg final : public WindowHandler, public EditFieldListener, public ListBoxParent {
  public:
   // languageFolder: the skin folder of the UI language, ending in '/'.
   CMacroRecordDlg(const MacroManagerServices& services, std::string languageFolder, bool chinese);
@@ -87,21 +87,25 @@ class CMacroRecordDlg final : public WindowHandler, public EditFieldListener {
   void OnMouseMove(int x, int y, bool leftButtonDown) override;
   void OnMouseDoubleClick(MouseButton button, int x, int y) override;
   void OnMouseWheel(int x, int y, int delta) override;
+  void OnKeyDown(uint8_t keyCode) override;
   void OnTimer(int timerId) override;
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
   bool OnCloseRequest() override;
 
-  // EditFieldListener (the loop field and the in-place editor).
+  // EditFieldListener (the loop field).
   void OnEditChanged(int fieldId) override;
-  void OnEditFocusLost(int fieldId) override;
-  void OnEditEnter(int fieldId) override;
-  void OnEditEscape(int fieldId) override;
+
+  // ListBoxParent (both lists).
+  intptr_t OnListMessage(CTransparentListBox& list, uint32_t message, uintptr_t wParam,
+                         intptr_t lParam) override;
+  void OnListSelectionChanged(CTransparentListBox& list) override;
 
   // For tests and the window's own use.
   const MacroEditor& Editor() const { return editor_; }
   WindowHost* Host() const { return host_.get(); }
   int HoveredButton() const { return hovered_; }
-  bool EditingInPlace() const { return inPlace_ != nullptr; }
+  CTransparentListBox* MacroList() const { return macroList_.get(); }
+  CTransparentListBox* EventList() const { return eventList_.get(); }
 
  private:
   class HookCapture final : public KeyCapture {
@@ -132,11 +136,13 @@ class CMacroRecordDlg final : public WindowHandler, public EditFieldListener {
   void ReportHookKey(HookKeyOutcome outcome);
   void TellCaptureUnavailable();
   void SyncLoopField();
+  // The lists show the editor's rows and selections.
+  void SyncMacroList();
+  void SyncEventList();
   void Refresh();
-
-  // In-place editing of a list row.
-  void BeginEdit(MacroListView& list, std::size_t row);
-  void EndEdit(bool commit);
+  // Ends open in-place edits of both lists, keeping or dropping what was typed.
+  void EndEdits(bool commit);
+  void CopyNamesFromList();
 
   MacroManagerServices services_;
   std::string languageFolder_;
@@ -145,11 +151,9 @@ class CMacroRecordDlg final : public WindowHandler, public EditFieldListener {
   MacroEditor editor_;
   std::unique_ptr<WindowHost> host_;
   std::unique_ptr<EditField> loopEdit_;
-  std::unique_ptr<EditField> inPlace_;
-  MacroListView* inPlaceList_ = nullptr;
-  std::size_t inPlaceRow_ = 0;
-  MacroListView macroList_;
-  MacroListView eventList_;
+  std::unique_ptr<CTransparentListBox> macroList_;
+  std::unique_ptr<CTransparentListBox> eventList_;
+  CTransparentListBox* keyList_ = nullptr;  // the list clicked last takes the arrow keys
   std::array<uint8_t, kMacroButtonCount> buttonState_{};
   int hovered_ = -1;
   bool syncingLoopField_ = false;

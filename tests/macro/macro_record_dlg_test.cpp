@@ -32,11 +32,11 @@ constexpr Point kDelete{100, 380};
 constexpr Point kOk{300, 410};
 constexpr Point kCancel{360, 410};
 constexpr Point kBackground{200, 30};
-// The first row of each list; rows are 18 pixels apart.
+// The first row of each list; rows are 16 pixels apart.
 constexpr Point kMacroRow0{40, 85};
 constexpr Point kEventRow0{170, 85};
 Point Row(Point first, int row) {
-  return {first.x, first.y + row * 18};
+  return {first.x, first.y + row * 16};
 }
 
 class MacroRecordDlgTest : public ::testing::Test {
@@ -180,20 +180,20 @@ TEST_F(MacroRecordDlgTest, InPlaceRenamesCountOnOkAndNeverLeaveAnEmptyName) {
   MacroLibrary master = Library({u"a", u"b"});
   FakeWindowHost& host = Open(master);
   host.DoubleClick(kMacroRow0.x, kMacroRow0.y);
-  ASSERT_TRUE(dlg_->EditingInPlace());
-  EditField(1)->SetText(u"");
-  EditField(1)->SetText(u"Run");  // typed just before OK
+  ASSERT_TRUE(dlg_->MacroList()->IsEditing());
+  EditField(1)->Type(u"Run");  // typed just before OK
   Click(kOk);
   ASSERT_TRUE(Close(master).has_value());
   EXPECT_EQ(master.records[0].Name(), u"Run");
 
   Open(master);
   factory_.last->DoubleClick(Row(kMacroRow0, 1).x, Row(kMacroRow0, 1).y);
-  ASSERT_TRUE(dlg_->EditingInPlace());
+  ASSERT_TRUE(dlg_->MacroList()->IsEditing());
   EditField(1)->SetText(u"");
   factory_.last->edits.ClickElsewhere();
-  EXPECT_FALSE(dlg_->EditingInPlace());
-  EXPECT_EQ(dlg_->Editor().MacroRows()[1], u"b");
+  EXPECT_FALSE(dlg_->MacroList()->IsEditing());
+  dlg_->OnTimer(kMacroNameTimer);
+  EXPECT_EQ(dlg_->Editor().Working().records[1].Name(), u"b");
 }
 
 TEST_F(MacroRecordDlgTest, DelayRowsAreEditedInPlaceAndEscapeDiscards) {
@@ -208,22 +208,24 @@ TEST_F(MacroRecordDlgTest, DelayRowsAreEditedInPlaceAndEscapeDiscards) {
   const Point delayRow = Row(kEventRow0, 1);
   host.Click(delayRow.x, delayRow.y);
   host.DoubleClick(delayRow.x, delayRow.y);
-  ASSERT_TRUE(dlg_->EditingInPlace());
+  ASSERT_TRUE(dlg_->EventList()->IsEditing());
   EXPECT_EQ(EditField(1)->Text(), u"100");
   EditField(1)->SetText(u"200");
-  dlg_->OnEditEscape(1);
-  EXPECT_FALSE(dlg_->EditingInPlace());
+  EditField(1)->ReleaseEscape();
+  EXPECT_FALSE(dlg_->EventList()->IsEditing());
   EXPECT_EQ(dlg_->Editor().EventRows()[1].text, u"100 ms");
 
   host.DoubleClick(delayRow.x, delayRow.y);
   EditField(1)->SetText(u"");  // no number: the shortest edited delay
-  dlg_->OnEditEnter(1);
+  EditField(1)->ReleaseEnter();
   EXPECT_EQ(dlg_->Editor().EventRows()[1].text, u"2 ms");
+  EXPECT_EQ(dlg_->EventList()->RowText(1), u"2 ms");
+  EXPECT_EQ(dlg_->Editor().Working().records[0].displayEvents[2], 0x02);
 
   // Key rows are not edited in place.
   host.Click(kEventRow0.x, kEventRow0.y);
   host.DoubleClick(kEventRow0.x, kEventRow0.y);
-  EXPECT_FALSE(dlg_->EditingInPlace());
+  EXPECT_FALSE(dlg_->EventList()->IsEditing());
 }
 
 TEST_F(MacroRecordDlgTest, TheContextMenuInsertsMouseClicksInEitherLanguage) {
