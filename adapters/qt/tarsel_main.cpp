@@ -20,6 +20,7 @@
 #include "posix/posix_shell.h"
 #include "posix/socket_folder_watch.h"
 #include "qt_dialogs.h"
+#include "qt_key_source.h"
 #include "qt_launcher.h"
 #include "qt_settings_reader.h"
 #include "qt_tray.h"
@@ -101,8 +102,9 @@ int main(int argc, char* argv[]) {
   SocketFolderWatch simulatorChanges(simulatorFolder);
   CompositeDeviceChangeSource deviceChanges({&keyboardChanges, &simulatorChanges});
 
-  const ProgramDesktop desktop{windows,  dialogs, tray,          shell,          launcher,
-                               settings, guard,   deviceChanges, ProgramFolder()};
+  QtKeySource keys;
+  const ProgramDesktop desktop{windows,  dialogs, tray,          shell, launcher,
+                               settings, guard,   deviceChanges, keys,  ProgramFolder()};
   TarselProgram program(
       transport, desktop,
       [](std::chrono::milliseconds delay, std::function<void()> task) {

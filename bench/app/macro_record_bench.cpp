@@ -57,8 +57,10 @@ struct Rig {
   KeyboardHook hook{keys};
   SystemClock clock;
   KeyLabels labels = KeyLabels::BuildKeyLabels();
-  CMacroRecordDlg dlg{
-      {windows, dialogs, hook, clock, labels}, (folder.path() / "png/english/").string(), false};
+  CMacroRecordDlg dlg{{windows, dialogs, hook, clock, labels}};
+  CMacroRecordDlg::Placement Placement() const {
+    return {nullptr, (folder.path() / "png/english/").string(), Language::English};
+  }
   QWidget& Widget() { return static_cast<QtWindowHost*>(dlg.Host())->Widget(); }
   void Click(int x, int y) {
     dlg.OnMouseDown(MouseButton::Left, x, y);
@@ -70,7 +72,7 @@ struct Rig {
 double RecordingTiming() {
   Rig rig;
   MacroLibrary master{};
-  rig.dlg.Open(master, nullptr);
+  rig.dlg.Open(master, rig.Placement());
   std::mt19937 random(7);
   std::uniform_int_distribution<int> gap(0, 400);
   quint64 stamp = 1'000'000;
@@ -138,7 +140,7 @@ double OpenToFirstFrameMs() {
   for (int i = 0; i < 9; ++i) {
     QElapsedTimer timer;
     timer.start();
-    rig.dlg.Open(library, nullptr);
+    rig.dlg.Open(library, rig.Placement());
     auto* host = static_cast<QtWindowHost*>(rig.dlg.Host());
     RunUntil([&] { return host->PaintPasses() > 0; });
     times.push_back(double(timer.nsecsElapsed()) / 1e6);

@@ -19,7 +19,9 @@ class CancelledKeyAssignmentDialog final : public KeyAssignmentDialog {
 
 class CancelledMacroManagerDialog final : public MacroManagerDialog {
  public:
-  bool Run(const DialogOwner&, MacroLibrary&) override { return false; }
+  std::optional<MacroSlotMoves> Run(const DialogOwner&, MacroLibrary&) override {
+    return std::nullopt;
+  }
 };
 
 class CancelledProfileManagerDialog final : public ProfileManagerDialog {

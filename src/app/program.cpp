@@ -12,6 +12,8 @@ TarselProgram::TarselProgram(HidTransport& transport, const ProgramDesktop& desk
                 desktop.shell,         desktop.launcher,      desktop.settings,
                 desktop.instanceGuard, desktop.deviceChanges, session_,
                 desktop.programFolder},
+      hook_(desktop.keys),
+      macroManager_({desktop.windows, desktop.dialogs, hook_, clock_, labels_}),
       profileManager_(desktop.windows, desktop.dialogs, desktop.programFolder),
       app_(services_, {keyAssignment_, macroManager_, profileManager_}) {}
 

@@ -9,10 +9,14 @@
 #include "app/cancelled_dialogs.h"
 #include "app/sequences_keyboard_session.h"
 #include "app/velkan_app.h"
+#include "config/key_labels.h"
 #include "device/device_link.h"
 #include "device/sequences/device_session.h"
+#include "hook/keyboard_hook.h"
+#include "macro/macro_record_dlg.h"
 #include "mainwindow/app_services.h"
 #include "platform/hid.h"
+#include "platform/key_source.h"
 #include "platform/system_clock.h"
 #include "profiles/configure_dlg.h"
 
@@ -28,6 +32,8 @@ struct ProgramDesktop {
   const SettingsReader& settings;
   SingleInstanceGuard& instanceGuard;
   DeviceChangeSource& deviceChanges;
+  // Key capture for the dialogs that record keys.
+  KeySource& keys;
   // The folder of the executable, ending in '/'.
   std::filesystem::path programFolder;
 };
@@ -49,7 +55,9 @@ class TarselProgram {
   SequencesKeyboardSession session_;
   AppServices services_;
   CancelledKeyAssignmentDialog keyAssignment_;
-  CancelledMacroManagerDialog macroManager_;
+  KeyboardHook hook_;
+  KeyLabels labels_ = KeyLabels::BuildKeyLabels();
+  CMacroRecordDlg macroManager_;
   CConfigureDlg profileManager_;
   CVelkanApp app_;
 };

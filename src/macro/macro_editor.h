@@ -56,14 +56,6 @@ enum class HookKeyOutcome : uint8_t {
 enum class MouseButtonKey : uint8_t { Left = 0xF0, Right = 0xF1, Middle = 0xF2 };
 enum class MouseAction : uint8_t { Down, Up, Click };
 
-// Where the macro of each keyboard slot went since the editor opened. Slots that held no macro
-// then are left alone.
-struct MacroSlotMove {
-  bool held = false;          // the slot held a macro when the editor opened
-  std::optional<uint8_t> to;  // its record now, nothing when it was deleted
-};
-using MacroSlotMoves = std::array<MacroSlotMove, kMacroSlotCount>;
-
 class MacroEditor {
  public:
   MacroEditor(const KeyLabels& labels, KeyCapture& capture, Clock& clock);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,6 +85,14 @@ MacroSlot PackMacroSlot(const MacroRecord& record);
 // Packs records 0, 1, ... into the keyboard's slots while they are named, at most 32; later slots
 // keep their bytes. Returns how many slots were packed.
 std::size_t PackMacroSlots(const MacroLibrary& library, DeviceStateBlock& block);
+
+// Where the macro of each keyboard slot went since the macro manager opened. Slots that held no
+// macro then are left alone.
+struct MacroSlotMove {
+  bool held = false;          // the slot held a macro when the editor opened
+  std::optional<uint8_t> to;  // its record now, nothing when it was deleted
+};
+using MacroSlotMoves = std::array<MacroSlotMove, kMacroSlotCount>;
 
 // The name for a new macro: the first of "Macro_001", "Macro_002", ... not among the names given.
 std::u16string NewMacroName(std::span<const std::u16string> existingNames);

@@ -54,32 +54,32 @@ void CMacroRecordDlg::HookCapture::Remove() {
   dlg_.services_.hook.removehook();
 }
 
-CMacroRecordDlg::CMacroRecordDlg(const MacroManagerServices& services, std::string languageFolder,
-                                 bool chinese)
-    : services_(services),
-      languageFolder_(std::move(languageFolder)),
-      chinese_(chinese),
-      editor_(services.labels, capture_, services.clock) {}
+CMacroRecordDlg::CMacroRecordDlg(const MacroManagerServices& services)
+    : services_(services), editor_(services.labels, capture_, services.clock) {}
 
 CMacroRecordDlg::~CMacroRecordDlg() {
   editor_.StopCapture();
 }
 
-std::optional<MacroManagerResult> CMacroRecordDlg::Run(MacroLibrary& master, WindowHost* owner) {
-  Open(master, owner);
+std::optional<MacroSlotMoves> CMacroRecordDlg::Run(const DialogOwner& owner,
+                                                   MacroLibrary& library) {
+  Open(library,
+       {&owner.window, SkinFolder(owner.programFolder, owner.language).string(), owner.language});
   const int result = host_->RunModal();
-  return Close(master, result);
+  return Close(library, result);
 }
 
-void CMacroRecordDlg::Open(const MacroLibrary& master, WindowHost* owner) {
-  host_ = services_.windows.CreateSkinnedWindow(*this, owner);
+void CMacroRecordDlg::Open(const MacroLibrary& master, const Placement& placement) {
+  languageFolder_ = placement.languageFolder;
+  language_ = placement.language;
+  host_ = services_.windows.CreateSkinnedWindow(*this, placement.owner);
   host_->SetTitle(T(u"Macro Manager", u"宏管理器"));
   editor_.Open(master);
   Initialise();
   host_->Show(ShowState::Normal);
 }
 
-std::optional<MacroManagerResult> CMacroRecordDlg::Close(MacroLibrary& master, int result) {
+std::optional<MacroSlotMoves> CMacroRecordDlg::Close(MacroLibrary& master, int result) {
   host_->StopTimer(kMacroNameTimer);
   editor_.StopCapture();
   keyList_ = nullptr;
@@ -89,7 +89,7 @@ std::optional<MacroManagerResult> CMacroRecordDlg::Close(MacroLibrary& master, i
   host_.reset();
   if (result != kMacroManagerOk) return std::nullopt;
   master = editor_.Working();
-  return MacroManagerResult{editor_.SlotMoves()};
+  return editor_.SlotMoves();
 }
 
 void CMacroRecordDlg::Initialise() {
@@ -163,7 +163,7 @@ void CMacroRecordDlg::OnPaint(Canvas& canvas) {
   canvas.DrawSkinText(T(u"Keystrobe Sequence", u"按键系列"), 151, 60, kWhite, 15);
   canvas.DrawSkinText(T(u"Options", u"录制选项"), 311, 60, kWhite, 15);
   PaintButton(canvas, kButtonRecord);
-  if (chinese_) {
+  if (language_ == Language::Chinese) {
     canvas.DrawSkinText(u"记录按键动作", 290, 168, kWhite, 15);
     canvas.DrawSkinText(u"间的延迟", 290, 184, kWhite, 15);
   } else {
@@ -186,7 +186,7 @@ void CMacroRecordDlg::PaintButton(Canvas& canvas, int index) {
                        spec.rect.top);
   if (index != kButtonRecord) return;
   const bool on = editor_.RecordButtonOn();
-  if (chinese_) {
+  if (language_ == Language::Chinese) {
     canvas.DrawSkinText(on ? u"停止录制" : u"开始录制", 310, 103, kWhite, 15);
   } else {
     canvas.DrawSkinText(on ? u"Stop Recording" : u"Start Recording", 292, 103, kWhite, 15);
@@ -195,7 +195,8 @@ void CMacroRecordDlg::PaintButton(Canvas& canvas, int index) {
 
 void CMacroRecordDlg::PaintBottomLabels(Canvas& canvas) {
   canvas.DrawSkinText(T(u"New", u"新建"), 35, 372, kWhite, 15);
-  canvas.DrawSkinText(T(u"Delete", u"删除"), chinese_ ? 95 : 92, 372, kWhite, 15);
+  canvas.DrawSkinText(T(u"Delete", u"删除"), language_ == Language::Chinese ? 95 : 92, 372, kWhite,
+                      15);
   canvas.DrawSkinText(T(u"OK", u"确认"), 300, 404, kWhite, 15);
   canvas.DrawSkinText(T(u"Cancel", u"取消"), 352, 404, kWhite, 15);
 }

@@ -10,10 +10,13 @@
 #include "hook/keyboard_hook.h"
 #include "macro/macro_editor.h"
 #include "macro/macro_library.h"
+#include "macro/macro_manager_dialog.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/edit_field.h"
 #include "platform/window_host.h"
+#include "skin/dialog_owner.h"
+#include "skin/language.h"
 #include "skin/transparent_list_box.h"
 
 namespace tarsel {
@@ -60,24 +63,26 @@ struct MacroManagerServices {
   const KeyLabels& labels;
 };
 
-// What OK hands back: where the macros of the keyboard's slots went.
-struct MacroManagerResult {
-  MacroSlotMoves moves;
-};
-
-class CMacroRecordDlg final : public WindowHandler, public EditFieldListener, public ListBoxParent {
+class CMacroRecordDlg final : public MacroManagerDialog,
+                              public WindowHandler,
+                              public EditFieldListener,
+                              public ListBoxParent {
  public:
-  // languageFolder: the skin folder of the UI language, ending in '/'.
-  CMacroRecordDlg(const MacroManagerServices& services, std::string languageFolder, bool chinese);
+  explicit CMacroRecordDlg(const MacroManagerServices& services);
   ~CMacroRecordDlg() override;
 
-  // Runs the window modally over owner, editing a copy of master. On OK the copy replaces master
-  // and the result tells where macros moved; nothing when cancelled.
-  std::optional<MacroManagerResult> Run(MacroLibrary& master, WindowHost* owner);
-  // Run in two halves, for callers that drive the window themselves: the window is shown over
-  // owner, and Close ends it with the result it was ended with.
-  void Open(const MacroLibrary& master, WindowHost* owner);
-  std::optional<MacroManagerResult> Close(MacroLibrary& master, int result);
+  // MacroManagerDialog: runs the window modally over the owner, editing a copy of library.
+  std::optional<MacroSlotMoves> Run(const DialogOwner& owner, MacroLibrary& library) override;
+
+  // Run in two halves, for callers that drive the window themselves: Open shows it, Close ends
+  // it with the result it was ended with (kMacroManagerOk copies the edited library to master).
+  struct Placement {
+    WindowHost* owner = nullptr;
+    std::string languageFolder;  // the skin folder of the UI language, ending in '/'
+    Language language = Language::English;
+  };
+  void Open(const MacroLibrary& master, const Placement& placement);
+  std::optional<MacroSlotMoves> Close(MacroLibrary& master, int result);
 
   // WindowHandler.
   SkinSource Skin() const override;
@@ -119,7 +124,7 @@ class CMacroRecordDlg final : public WindowHandler, public EditFieldListener, pu
   };
 
   std::u16string_view T(std::u16string_view english, std::u16string_view chinese) const {
-    return chinese_ ? chinese : english;
+    return Pick(language_, english, chinese);
   }
   void Initialise();
   void PaintButton(Canvas& canvas, int index);
@@ -146,7 +151,7 @@ class CMacroRecordDlg final : public WindowHandler, public EditFieldListener, pu
 
   MacroManagerServices services_;
   std::string languageFolder_;
-  bool chinese_;
+  Language language_ = Language::English;
   HookCapture capture_{*this};
   MacroEditor editor_;
   std::unique_ptr<WindowHost> host_;

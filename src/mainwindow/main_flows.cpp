@@ -4,7 +4,9 @@
 
 #include "config/key_table.h"
 #include "config/keymap_file.h"
+#include "config/utf_text.h"
 #include "keyassign/assignment_compiler.h"
+#include "macro/macro_assignments.h"
 #include "mainwindow/keyboard_view.h"
 #include "mainwindow/main_window.h"
 #include "platform/messages.h"
@@ -115,12 +117,51 @@ void CVelkanDlg::FactorySettingFlow() {
   }
 }
 
+bool CVelkanDlg::MacroLibraryReadable() {
+  if (!macroFileUnreadable_) return true;
+  MacroLibrary again{};
+  const MacroLoadResult loaded = LoadMacroFile(again, programFolder());
+  if (loaded.outcome == MacroLoadOutcome::Loaded) {
+    library_ = again;
+    macroFileUnreadable_ = false;
+    return true;
+  }
+  const std::u16string why = Utf8ToUtf16(DescribeFileStatus(loaded.status)).value_or(u"?");
+  std::u16string text(
+      Pick(language_, u"MacroDefine.bin cannot be read (", u"无法读取 MacroDefine.bin（"));
+  text += why;
+  text += Pick(language_,
+               u"). The macros cannot be edited until it can be read; the file is left as it is.",
+               u"）。在能读取该文件之前无法编辑宏；该文件保持不变。");
+  services_.dialogs.ShowMessageBox(host_, text, Pick(language_, u"Macro Manager", u"宏管理器"),
+                                   MessageBoxButtons::Ok);
+  return false;
+}
+
 void CVelkanDlg::MacroManagerFlow() {
-  if (!dialogs_.macroManager.Run(Owner(), library_)) return;
+  if (!MacroLibraryReadable()) return;
+  const std::optional<MacroSlotMoves> moves = dialogs_.macroManager.Run(Owner(), library_);
+  if (!moves) return;
+  // Keys assigned to macros that moved play the same macros from their new slots; keys of a
+  // deleted macro get their own function back.
+  if (FollowMacroMoves(*moves, config_.block, config_.store)) {
+    RecomputeKeyChanged(config_, state_.keyChanged);
+  }
   PackMacroSlots(library_, config_.block);
   SaveKeymap(KeymapSource::Live);
-  // A library that cannot be written stays in memory; the next OK writes it again.
-  (void)SaveMacroFile(library_, programFolder());
+  const FileStatus saved = SaveMacroFile(library_, programFolder());
+  if (!saved.ok()) {
+    // The library stays in memory; the next OK writes it again.
+    const std::u16string why = Utf8ToUtf16(DescribeFileStatus(saved)).value_or(u"?");
+    std::u16string text(
+        Pick(language_, u"MacroDefine.bin could not be saved (", u"无法保存 MacroDefine.bin（"));
+    text += why;
+    text += Pick(language_, u"). The macros are kept while the program runs.",
+                 u"）。宏在程序运行期间保留。");
+    services_.dialogs.ShowMessageBox(host_, text, Pick(language_, u"Macro Manager", u"宏管理器"),
+                                     MessageBoxButtons::Ok);
+  }
+  host_->Repaint();
 }
 
 void CVelkanDlg::ProfileFlow() {

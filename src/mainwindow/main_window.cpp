@@ -88,7 +88,12 @@ bool CVelkanDlg::OnInitDialog() {
   InitSlider(reportRateSlider_, kReportRateSliderId, 3, 1);
   // 13-14: macro library and key labels.
   // A library that can be neither read nor created stays empty; the program goes on.
-  (void)LoadMacroFile(library_, programFolder());
+  {
+    const MacroLoadResult loaded = LoadMacroFile(library_, programFolder());
+    std::error_code ignored;
+    macroFileUnreadable_ = loaded.outcome == MacroLoadOutcome::NotLoaded &&
+                           std::filesystem::exists(MacroFilePath(programFolder()), ignored);
+  }
   keyLabels_ = KeyLabels::BuildKeyLabels();
   // 15: no pop-up open.
   state_.effectListOpen = state_.responseListOpen = state_.helpPanelOpen = false;

@@ -88,6 +88,9 @@ class CVelkanDlg final : public WindowHandler {
   // Tells the user when keymap.bin could not be written: once per run of failures, so that a
   // full disk does not bring a message with every click.
   void ReportKeymapSave(const FileStatus& status);
+  // Reads MacroDefine.bin again when it could not be read before; false (and the user told)
+  // while it still cannot be.
+  bool MacroLibraryReadable();
   // Call after the block was replaced and before the next paint pass: the pass copies the
   // sliders' positions into the block.
   void SetSlidersFromBlock();
@@ -185,6 +188,9 @@ class CVelkanDlg final : public WindowHandler {
   bool deviceWatchStarted_ = false;
   bool trayAdded_ = false;
   bool keymapSaveFailed_ = false;
+  // MacroDefine.bin exists but could not be read at start-up: the library in memory is not the
+  // user's, so it must never be saved over the file.
+  bool macroFileUnreadable_ = false;
 };
 
 }  // namespace tarsel

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/program.h"
+#include "fakes/fake_key_source.h"
 #include "fakes/fake_services.h"
 #include "mainwindow/app_services.h"
 
@@ -21,6 +22,7 @@ struct FakeServices {
   FakeSettings settings;
   FakeInstanceGuard guard;
   FakeDeviceChangeSource deviceChanges;
+  FakeKeySource keys;
 
   AppServices With(WindowFactory& windows, KeyboardSession& device,
                    const std::filesystem::path& programFolder) {
@@ -29,7 +31,8 @@ struct FakeServices {
   }
   // The same without the keyboard, for the program's own wiring.
   ProgramDesktop Desktop(WindowFactory& windows, const std::filesystem::path& programFolder) {
-    return {windows, dialogs, tray, shell, launcher, settings, guard, deviceChanges, programFolder};
+    return {windows,  dialogs, tray,          shell, launcher,
+            settings, guard,   deviceChanges, keys,  programFolder};
   }
 };
 

@@ -22,10 +22,11 @@ class FakeMainDialogs final : public KeyAssignmentDialog,
     if (onKeyDialog) onKeyDialog();
     return assignment;
   }
-  bool Run(const DialogOwner&, MacroLibrary&) override {
+  std::optional<MacroSlotMoves> Run(const DialogOwner&, MacroLibrary&) override {
     ++macroRuns;
     if (onMacroManager) onMacroManager();
-    return macroOk;
+    if (!macroOk) return std::nullopt;
+    return macroMoves;
   }
   void Run(const DialogOwner& owner, Configuration&) override {
     profileRects.push_back(owner.window.ScreenRect());
@@ -35,6 +36,7 @@ class FakeMainDialogs final : public KeyAssignmentDialog,
   std::function<void()> onKeyDialog;
   std::vector<KeyAssignmentRequest> keyRequests;
   bool macroOk = false;
+  MacroSlotMoves macroMoves{};  // where macros went, when the run ends with OK
   std::function<void()> onMacroManager;
   int macroRuns = 0;
   std::vector<Rect> profileRects;

@@ -54,12 +54,13 @@ class MacroRecordDlgTest : public ::testing::Test {
   }
 
   FakeWindowHost& Open(const MacroLibrary& library, bool chinese = false) {
-    dlg_ = std::make_unique<CMacroRecordDlg>(services_, "/skins/english/", chinese);
-    dlg_->Open(library, nullptr);
+    dlg_ = std::make_unique<CMacroRecordDlg>(services_);
+    dlg_->Open(library,
+               {nullptr, "/skins/english/", chinese ? Language::Chinese : Language::English});
     return *factory_.last;
   }
   void Click(Point p) { factory_.last->Click(p.x, p.y); }
-  std::optional<MacroManagerResult> Close(MacroLibrary& master) {
+  std::optional<MacroSlotMoves> Close(MacroLibrary& master) {
     const int result = factory_.last->endResult.value_or(0);
     return dlg_->Close(master, result);
   }
@@ -170,9 +171,9 @@ TEST_F(MacroRecordDlgTest, DeleteAsksFirstAndKeysOfMovedMacrosAreReported) {
   Click(kOk);
   const auto result = Close(master);
   ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(result->moves[0].to, 0);
-  EXPECT_FALSE(result->moves[1].to.has_value());
-  EXPECT_EQ(result->moves[2].to, 1);
+  EXPECT_EQ((*result)[0].to, 0);
+  EXPECT_FALSE((*result)[1].to.has_value());
+  EXPECT_EQ((*result)[2].to, 1);
   EXPECT_EQ(MacroNames(master), (std::vector<std::u16string>{u"a", u"c"}));
 }
 

@@ -190,6 +190,56 @@ TEST_F(ContentFlowTest, MacroManagerOkPacksSlotsAndWritesBothFiles) {
   EXPECT_TRUE(device.calls.empty());  // nothing reaches the keyboard before Save
 }
 
+TEST_F(ContentFlowTest, KeysFollowTheirMacrosWhenTheManagerMovedOrDeletedThem) {
+  // Keys 10, 11 and 12 play slots 0, 1 and 2; the manager deleted macro 1, so macro 2 is now 1.
+  for (uint8_t slot = 0; slot < 3; ++slot) {
+    const std::size_t k = 10 + slot;
+    config->store.records[k].kind = KindMacro;
+    config->store.records[k].data[0] = 4;
+    config->store.records[k].data[1] = 1;
+    config->store.records[k].data[2] = slot;
+    block().keyMap[MapEntryIndex(KeyTable[k].position)] = {4, 1, slot, 0};
+  }
+  mainDialogs.macroOk = true;
+  mainDialogs.macroMoves[0] = {true, 0};
+  mainDialogs.macroMoves[1] = {true, std::nullopt};
+  mainDialogs.macroMoves[2] = {true, 1};
+  Click(kMacro);
+  EXPECT_EQ(block().keyMap[MapEntryIndex(KeyTable[10].position)], (KeyMapEntry{4, 1, 0, 0}));
+  EXPECT_EQ(block().keyMap[MapEntryIndex(KeyTable[11].position)], KeyTable[11].defaultEntry);
+  EXPECT_EQ(config->store.records[11].kind, KindSingle);
+  EXPECT_EQ(block().keyMap[MapEntryIndex(KeyTable[12].position)], (KeyMapEntry{4, 1, 1, 0}));
+  EXPECT_EQ(config->store.records[12].data[2], 1);
+  EXPECT_EQ(KeymapBytes(), Serialized(KeymapSource::Live));
+}
+
+// A MacroDefine.bin that exists but cannot be read (here a folder in its place).
+class UnreadableMacroFileTest : public ContentTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(folder.path() / kMacroFileName);
+    Start();
+  }
+};
+
+TEST_F(UnreadableMacroFileTest, IsReportedAndNeverReplacedByAnEmptyLibrary) {
+  mainDialogs.macroOk = true;
+  host.Click(kMacro.x, kMacro.y);
+  EXPECT_EQ(mainDialogs.macroRuns, 0);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_NE(dialogs.shown[0].text.find(u"MacroDefine.bin cannot be read"), std::u16string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.path() / kMacroFileName));
+
+  // Once it can be read again, its macros are the ones edited.
+  std::filesystem::remove(folder.path() / kMacroFileName);
+  MacroLibrary stored{};
+  stored.records[0].SetName(u"Kept");
+  ASSERT_TRUE(SaveMacroFile(stored, folder.path()).ok());
+  host.Click(kMacro.x, kMacro.y);
+  EXPECT_EQ(mainDialogs.macroRuns, 1);
+  EXPECT_EQ(library->records[0].Name(), u"Kept");
+}
+
 TEST_F(ContentFlowTest, ProfileRunsTheManagerThenRefreshesWithoutReadingTheKeyboard) {
   Click(kProfile);
   ASSERT_EQ(mainDialogs.profileRects.size(), 1u);

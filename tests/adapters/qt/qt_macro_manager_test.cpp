@@ -47,8 +47,10 @@ struct MacroManagerRig {
   KeyboardHook hook{keys};
   SystemClock clock;
   KeyLabels labels = KeyLabels::BuildKeyLabels();
-  CMacroRecordDlg dlg{
-      {windows, dialogs, hook, clock, labels}, (folder.path() / "png/english/").string(), false};
+  CMacroRecordDlg dlg{{windows, dialogs, hook, clock, labels}};
+  CMacroRecordDlg::Placement Placement() const {
+    return {nullptr, (folder.path() / "png/english/").string(), Language::English};
+  }
   QWidget& Widget() { return static_cast<QtWindowHost*>(dlg.Host())->Widget(); }
 };
 
@@ -57,7 +59,7 @@ TEST(QtMacroManagerTest, RecordsRealKeyEventsAtTheTimesTheyHappened) {
   MacroLibrary master{};
   master.records[0].SetName(u"Macro_001");
   master.records[0].SetLoopCount(1);
-  rig.dlg.Open(master, nullptr);
+  rig.dlg.Open(master, rig.Placement());
   QWidget& w = rig.Widget();
   EXPECT_EQ(w.size(), QSize(416, 438));
   Click(w, {375, 175});  // delays on
