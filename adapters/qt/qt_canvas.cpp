@@ -33,6 +33,8 @@ const QImage* ResourceImage(ResourcePicture picture) {
   static const QImage delayIcon = PictureCache::Decode(":/tarsel/event_delay.png");
   static const QImage releaseIcon = PictureCache::Decode(":/tarsel/event_release.png");
   static const QImage listBackground = PictureCache::Decode(":/tarsel/list_background.png");
+  static const QImage treeCollapsed = PictureCache::Decode(":/tarsel/tree_collapsed.png");
+  static const QImage treeExpanded = PictureCache::Decode(":/tarsel/tree_expanded.png");
   const QImage* image = nullptr;
   switch (picture) {
     case ResourcePicture::EventPressIcon:
@@ -55,6 +57,12 @@ const QImage* ResourceImage(ResourcePicture picture) {
       break;
     case ResourcePicture::AppIcon:
       image = &icon;
+      break;
+    case ResourcePicture::TreeCollapsed:
+      image = &treeCollapsed;
+      break;
+    case ResourcePicture::TreeExpanded:
+      image = &treeExpanded;
       break;
   }
   return image && !image->isNull() ? image : nullptr;

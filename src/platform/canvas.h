@@ -17,6 +17,8 @@ namespace tarsel {
 // Small bitmaps that are part of the program rather than of a skin.
 enum class ResourcePicture : uint16_t {
   EventPressIcon = 131,     // 10 x 14, a macro event row's key press
+  TreeCollapsed = 133,      // 9 x 9 plus glyph
+  TreeExpanded = 134,       // 9 x 9 minus glyph
   EventDelayIcon = 137,     // 14 x 14, a macro event row's delay
   EventReleaseIcon = 138,   // 10 x 14, a macro event row's key release
   SliderTrackEmpty = 139,   // 220 x 17
