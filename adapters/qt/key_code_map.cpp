@@ -4,8 +4,59 @@
 
 namespace tarsel {
 
-uint8_t VirtualKeyFor(int qtKey, uint32_t nativeScanCode) {
-  // Modifiers: X11 key codes are evdev codes + 8.
+namespace {
+
+// Keys of the numeric keypad have codes of their own, whatever the Num Lock state makes them type.
+uint8_t KeypadVirtualKey(int qtKey) {
+  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+    return static_cast<uint8_t>(0x60 + qtKey - Qt::Key_0);
+  switch (qtKey) {
+    case Qt::Key_Asterisk:
+      return 0x6A;
+    case Qt::Key_Plus:
+      return 0x6B;
+    case Qt::Key_Enter:
+      return 0x6C;  // the keypad's Enter has its own entry in the key tables
+    case Qt::Key_Minus:
+      return 0x6D;
+    case Qt::Key_Period:
+    case Qt::Key_Comma:
+    case Qt::Key_Delete:
+      return 0x6E;
+    case Qt::Key_Slash:
+      return 0x6F;
+    case Qt::Key_Insert:
+      return 0x60;
+    case Qt::Key_End:
+      return 0x61;
+    case Qt::Key_Down:
+      return 0x62;
+    case Qt::Key_PageDown:
+      return 0x63;
+    case Qt::Key_Left:
+      return 0x64;
+    case Qt::Key_Clear:
+      return 0x65;
+    case Qt::Key_Right:
+      return 0x66;
+    case Qt::Key_Home:
+      return 0x67;
+    case Qt::Key_Up:
+      return 0x68;
+    case Qt::Key_PageUp:
+      return 0x69;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+uint8_t VirtualKeyFor(int qtKey, uint32_t nativeScanCode, bool keypad) {
+  if (keypad) {
+    if (const uint8_t vk = KeypadVirtualKey(qtKey)) return vk;
+  }
+  // Modifiers by their XKB key codes.
   switch (nativeScanCode) {
     case 50:
       return 0xA0;  // left shift
@@ -33,6 +84,27 @@ uint8_t VirtualKeyFor(int qtKey, uint32_t nativeScanCode) {
     return static_cast<uint8_t>(0x70 + (qtKey - Qt::Key_F1));
   }
   switch (qtKey) {
+    // With Shift held Qt reports the symbol a digit key types (US layout); the key is the digit.
+    case Qt::Key_ParenRight:
+      return 0x30;
+    case Qt::Key_Exclam:
+      return 0x31;
+    case Qt::Key_At:
+      return 0x32;
+    case Qt::Key_NumberSign:
+      return 0x33;
+    case Qt::Key_Dollar:
+      return 0x34;
+    case Qt::Key_Percent:
+      return 0x35;
+    case Qt::Key_AsciiCircum:
+      return 0x36;
+    case Qt::Key_Ampersand:
+      return 0x37;
+    case Qt::Key_Asterisk:
+      return 0x38;
+    case Qt::Key_ParenLeft:
+      return 0x39;
     case Qt::Key_Backspace:
       return 0x08;
     case Qt::Key_Tab:
@@ -47,6 +119,8 @@ uint8_t VirtualKeyFor(int qtKey, uint32_t nativeScanCode) {
       return 0xA2;
     case Qt::Key_Alt:
       return 0xA4;
+    case Qt::Key_AltGr:
+      return 0xA5;
     case Qt::Key_Meta:
     case Qt::Key_Super_L:
       return 0x5B;
@@ -136,6 +210,8 @@ uint8_t VirtualKeyFor(int qtKey, uint32_t nativeScanCode) {
     case Qt::Key_MediaPlay:
     case Qt::Key_MediaTogglePlayPause:
       return 0xB3;
+    case Qt::Key_LaunchMedia:
+      return 0xB5;
     default:
       return 0;
   }

@@ -1,4 +1,5 @@
-// Key capture from the key events that reach the application while one of its windows has focus.
+// Key capture from the key events that reach the program's windows (and the edits on them) while
+// one of them has the focus. The desktop's standard dialogs and pop-up menus keep their keys.
 #pragma once
 
 #include <QObject>

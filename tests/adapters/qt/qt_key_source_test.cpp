@@ -1,15 +1,23 @@
-// The Qt key source: what a captured key event becomes, and the time it carries.
+// The Qt key source: what a captured key event becomes, the time it carries, and which windows
+// capture.
 #include "qt_key_source.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "picture_cache.h"
 #include "platform/messages.h"
+#include "qt_window_host.h"
 
 namespace tarsel {
 namespace {
@@ -55,16 +63,155 @@ TEST(QtKeySourceTest, EventsCarryTheirOwnTimeAndRepeatsAreMarked) {
   EXPECT_EQ(KeyEventTimeBetween(*events[0].time, *events[2].time), 150u);
 }
 
-TEST(QtKeySourceTest, PressesOnlyModeTellsNeitherReleasesNorRepeats) {
+TEST(QtKeySourceTest, PressesOnlyModeTellsPressesAndRepeatsButNoReleases) {
   QWidget widget;
   QtKeySource source;
   PostedKeys sink;
   ASSERT_TRUE(source.Install(sink, KeyCaptureMode::PressesOnly));
   SendA(widget, QEvent::KeyPress, 1, false);
+  SendA(widget, QEvent::KeyRelease, 2, true);
   SendA(widget, QEvent::KeyPress, 2, true);
   SendA(widget, QEvent::KeyRelease, 3, false);
-  ASSERT_EQ(sink.posted.size(), 1u);
+  ASSERT_EQ(sink.posted.size(), 2u);
   EXPECT_FALSE(ParseHookKeyParam(std::get<2>(sink.posted[0])).release);
+  const HookKeyEvent repeat = ParseHookKeyParam(std::get<2>(sink.posted[1]));
+  EXPECT_TRUE(repeat.repeat && !repeat.release);
+}
+
+// Real key events to a skinned window with an edit, and to a standard dialog over it.
+class RecordingKeys final : public MessageSink {
+ public:
+  void Post(uint32_t m, uintptr_t w, intptr_t l) override {
+    if (m == WM_HOOK_KEY) keys.push_back({static_cast<int>(w), ParseHookKeyParam(l).release});
+  }
+  intptr_t Send(uint32_t m, uintptr_t w, intptr_t l) override {
+    Post(m, w, l);
+    return 0;
+  }
+  std::vector<std::pair<int, bool>> keys;  // virtual-key code, released
+};
+
+using Keys = std::vector<std::pair<int, bool>>;
+
+// XKB key codes of keys whose side matters.
+constexpr quint32 kLeftShift = 50, kRightShift = 62, kLeftCtrl = 37, kRightCtrl = 105;
+
+// A skinned window that draws nothing and ends by no key.
+class QuietHandler final : public WindowHandler {
+ public:
+  SkinSource Skin() const override { return {"/nonexistent/", "none.png"}; }
+  void OnPaint(Canvas&) override {}
+  void OnMouseDown(MouseButton, int, int) override {}
+  void OnMouseUp(MouseButton, int, int) override {}
+  void OnMouseMove(int, int, bool) override {}
+  void OnKeyDown(uint8_t) override { ++keyDowns; }
+  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
+  int keyDowns = 0;
+};
+
+// A skinned window with an edit that has the focus, as the key-assignment dialog's capture
+// fields do, and a plain dialog beside it, as a file picker would be.
+class QtKeyCaptureTest : public ::testing::Test {
+ protected:
+  QtKeyCaptureTest() {
+    host.Resize({300, 100});
+    edit = new QLineEdit(&host.Widget());
+    host.Show(ShowState::Normal);
+    edit->setFocus();
+    auto* layout = new QVBoxLayout(&dialog);
+    dialogEdit = new QLineEdit(&dialog);
+    layout->addWidget(dialogEdit);
+    QApplication::processEvents();
+  }
+
+  void Key(QEvent::Type type, int key, quint32 scanCode = 0, const QString& text = {},
+           bool autoRepeat = false, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           QWidget* target = nullptr) {
+    QKeyEvent event(type, key, modifiers, scanCode, 0, 0, text, autoRepeat);
+    QApplication::sendEvent(target ? target : edit, &event);
+  }
+  void Tap(int key, quint32 scanCode = 0, const QString& text = {},
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Key(QEvent::KeyPress, key, scanCode, text, false, modifiers);
+    Key(QEvent::KeyRelease, key, scanCode, text, false, modifiers);
+  }
+
+  PictureCache pictures;
+  QuietHandler handler;
+  QtWindowHost host{handler, pictures, nullptr};
+  QLineEdit* edit = nullptr;
+  QDialog dialog;
+  QLineEdit* dialogEdit = nullptr;
+  RecordingKeys sink;
+  QtKeySource source;
+};
+
+TEST_F(QtKeyCaptureTest, PressesOnlyModeSendsOneMessagePerPressAndNothingTypes) {
+  ASSERT_TRUE(source.Install(sink, KeyCaptureMode::PressesOnly));
+  Tap(Qt::Key_A, 38, QStringLiteral("a"));
+  Tap(Qt::Key_Shift, kRightShift);
+  Tap(Qt::Key_Exclam, 10, QStringLiteral("!"), Qt::ShiftModifier);  // Shift+1
+  Tap(Qt::Key_1, 87, QStringLiteral("1"), Qt::KeypadModifier);
+  Tap(Qt::Key_Enter, 104, QStringLiteral("\r"), Qt::KeypadModifier);
+  Tap(Qt::Key_Help);  // no code: swallowed without a message
+  EXPECT_EQ(sink.keys,
+            (Keys{{0x41, false}, {0xA1, false}, {0x31, false}, {0x61, false}, {0x6C, false}}));
+  EXPECT_TRUE(edit->text().isEmpty()) << "captured keys never type into the edit";
+
+  source.Remove();
+  Tap(Qt::Key_B, 56, QStringLiteral("b"));
+  EXPECT_EQ(edit->text(), QStringLiteral("b")) << "after removal keys type again";
+  EXPECT_EQ(sink.keys.size(), 5u);
+}
+
+TEST_F(QtKeyCaptureTest, PressesAndReleasesModeKeepsSidesApartAndRepeatsArePresses) {
+  ASSERT_TRUE(source.Install(sink, KeyCaptureMode::PressesAndReleases));
+  Tap(Qt::Key_Shift, kLeftShift);
+  Tap(Qt::Key_Control, kRightCtrl);
+  Tap(Qt::Key_Control, kLeftCtrl);
+  // A held key: the window system repeats press/release pairs marked as auto-repeat.
+  Key(QEvent::KeyPress, Qt::Key_Q, 24, QStringLiteral("q"));
+  Key(QEvent::KeyRelease, Qt::Key_Q, 24, QStringLiteral("q"), true);
+  Key(QEvent::KeyPress, Qt::Key_Q, 24, QStringLiteral("q"), true);
+  Key(QEvent::KeyRelease, Qt::Key_Q, 24, QStringLiteral("q"));
+  EXPECT_EQ(sink.keys, (Keys{{0xA0, false},
+                             {0xA0, true},
+                             {0xA3, false},
+                             {0xA3, true},
+                             {0xA2, false},
+                             {0xA2, true},
+                             {0x51, false},
+                             {0x51, false},
+                             {0x51, true}}));
+  EXPECT_TRUE(edit->text().isEmpty());
+}
+
+TEST_F(QtKeyCaptureTest, EnterAndEscapeAreCapturedAndNeverReachTheWindow) {
+  ASSERT_TRUE(source.Install(sink, KeyCaptureMode::PressesOnly));
+  Tap(Qt::Key_Return, 36, QStringLiteral("\r"));
+  Tap(Qt::Key_Escape, 9, QStringLiteral("\x1b"));
+  Key(QEvent::KeyPress, Qt::Key_Escape, 9, QStringLiteral("\x1b"), false, Qt::NoModifier,
+      &host.Widget());
+  QApplication::processEvents();
+  EXPECT_EQ(sink.keys, (Keys{{0x0D, false}, {0x1B, false}, {0x1B, false}}));
+  EXPECT_TRUE(host.Widget().isVisible());
+  EXPECT_EQ(handler.keyDowns, 0) << "the window's own key handling sees nothing";
+}
+
+TEST_F(QtKeyCaptureTest, StandardDialogsOverTheWindowKeepTheirKeys) {
+  ASSERT_TRUE(source.Install(sink, KeyCaptureMode::PressesOnly));
+  dialog.show();
+  dialogEdit->setFocus();
+  QApplication::processEvents();
+  Tap(Qt::Key_X, 53, QStringLiteral("x"), Qt::NoModifier);
+  Key(QEvent::KeyPress, Qt::Key_X, 53, QStringLiteral("x"), false, Qt::NoModifier, dialogEdit);
+  EXPECT_EQ(dialogEdit->text(), QStringLiteral("x")) << "a file name can be typed";
+  EXPECT_EQ(sink.keys, (Keys{{0x58, false}})) << "only the skinned window's key was captured";
+  // Escape still closes the picker.
+  Key(QEvent::KeyPress, Qt::Key_Escape, 9, QStringLiteral("\x1b"), false, Qt::NoModifier,
+      dialogEdit);
+  QApplication::processEvents();
+  EXPECT_FALSE(dialog.isVisible());
 }
 
 }  // namespace
