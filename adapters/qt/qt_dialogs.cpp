@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <QUrl>
 
 #include "qt_window_host.h"
 
@@ -23,13 +24,17 @@ QWidget* OwnerWidget(WindowHost* owner) {
   return &host->Widget();
 }
 
-// "Description (*.a *.b);;Other (*.c)"
+// "Description (*.a *.b);;Other (*.c)". A description that already ends in its patterns in
+// parentheses ("mp3 Files(*.mp3)") is shown as it is.
 QString FilterString(const std::vector<FileFilter>& filters) {
   QStringList parts;
   for (const FileFilter& f : filters) {
     QStringList patterns;
     for (const std::string& p : f.patterns) patterns << QString::fromStdString(p);
-    parts << QStringLiteral("%1 (%2)").arg(ToQString(f.description), patterns.join(' '));
+    const QString description = ToQString(f.description);
+    const QString suffix = QStringLiteral("(%1)").arg(patterns.join(' '));
+    parts << (description.endsWith(suffix) ? description
+                                           : QStringLiteral("%1 %2").arg(description, suffix));
   }
   return parts.join(QStringLiteral(";;"));
 }
@@ -86,7 +91,10 @@ std::optional<std::string> QtDialogs::SaveFile(WindowHost* owner, std::u16string
 }
 
 std::optional<std::string> QtDialogs::BrowseFolder(WindowHost* owner, std::u16string_view title) {
-  return PathOrNone(QFileDialog::getExistingDirectory(OwnerWidget(owner), ToQString(title)));
+  const QUrl chosen = QFileDialog::getExistingDirectoryUrl(OwnerWidget(owner), ToQString(title));
+  if (chosen.isEmpty()) return std::nullopt;
+  // A place the desktop offers that is not a folder on disk (a network location) has no path.
+  return chosen.isLocalFile() ? chosen.toLocalFile().toStdString() : std::string();
 }
 
 }  // namespace tarsel

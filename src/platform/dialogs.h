@@ -38,7 +38,7 @@ class Dialogs {
                                               const std::vector<FileFilter>& filters,
                                               const std::string& startFolder,
                                               std::string_view defaultSuffix) = 0;
-  // Chosen folder, nullopt when cancelled.
+  // Chosen folder, nullopt when cancelled; empty when the chosen place has no file-system path.
   virtual std::optional<std::string> BrowseFolder(WindowHost* owner, std::u16string_view title) = 0;
 };
 

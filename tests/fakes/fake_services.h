@@ -39,10 +39,12 @@ class FakeDialogs final : public Dialogs {
     colourInitials.push_back(initial);
     return colourAnswer;
   }
-  std::optional<std::string> OpenFile(WindowHost*, std::u16string_view,
+  std::optional<std::string> OpenFile(WindowHost*, std::u16string_view title,
                                       const std::vector<FileFilter>& filters,
-                                      const std::string&) override {
+                                      const std::string& startFolder) override {
+    lastTitle = title;
     lastFilters = filters;
+    lastStartFolder = startFolder;
     return fileAnswer;
   }
   std::optional<std::string> SaveFile(WindowHost*, std::u16string_view,
@@ -51,7 +53,8 @@ class FakeDialogs final : public Dialogs {
     lastFilters = filters;
     return fileAnswer;
   }
-  std::optional<std::string> BrowseFolder(WindowHost*, std::u16string_view) override {
+  std::optional<std::string> BrowseFolder(WindowHost*, std::u16string_view title) override {
+    lastTitle = title;
     return fileAnswer;
   }
 
@@ -61,6 +64,8 @@ class FakeDialogs final : public Dialogs {
   std::vector<Rgb> colourInitials;
   std::optional<std::string> fileAnswer;
   std::vector<FileFilter> lastFilters;
+  std::u16string lastTitle;  // of the last file or folder picker
+  std::string lastStartFolder;
 };
 
 class FakeTray final : public Tray {
