@@ -1,5 +1,6 @@
 #include "qt_edit_field.h"
 
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPalette>
@@ -53,6 +54,15 @@ void EditWidget::keyReleaseEvent(QKeyEvent* event) {
 void EditWidget::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   if (owner_ && Reported(event)) owner_->listener_.OnEditFocusGained(owner_->fieldId_);
+}
+
+void EditWidget::contextMenuEvent(QContextMenuEvent* event) {
+  const QPoint client = mapToParent(event->pos());
+  if (owner_ && owner_->listener_.OnEditContextMenu(owner_->fieldId_, {client.x(), client.y()})) {
+    event->accept();
+    return;
+  }
+  QLineEdit::contextMenuEvent(event);
 }
 
 void EditWidget::focusOutEvent(QFocusEvent* event) {

@@ -38,6 +38,9 @@ class EditFieldListener {
   // mode keys go to the capture instead and these are not sent.
   virtual void OnEditEnter(int /*fieldId*/) {}
   virtual void OnEditEscape(int /*fieldId*/) {}
+  // A right click in the edit at clientPoint (the window's client pixels): true when the owner
+  // showed a menu of its own, so that the edit's standard menu does not show.
+  virtual bool OnEditContextMenu(int /*fieldId*/, Point /*clientPoint*/) { return false; }
 };
 
 // How the edit looks and what it accepts; each can also be changed later.

@@ -111,6 +111,11 @@ class FakeEditField final : public EditField {
     Replace(Cut(std::move(t)));
   }
   void Paste(std::u16string_view pasted) { Type(pasted); }
+  // A right click at the edit's centre: the owner's menu, or (when it shows none) the edit's own.
+  bool RightClick() {
+    const Point centre{(rect_.left + rect_.right) / 2, (rect_.top + rect_.bottom) / 2};
+    return listener_.OnEditContextMenu(FieldId(), centre);
+  }
   // Releases of Enter and Escape while focused; nothing in key-capture mode.
   void ReleaseEnter() {
     if (!capture_ && HasFocus()) listener_.OnEditEnter(FieldId());

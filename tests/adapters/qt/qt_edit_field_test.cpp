@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,8 +47,14 @@ class Recorder final : public EditFieldListener {
   void OnEditFocusLost(int id) override { Note("lost", id); }
   void OnEditEnter(int id) override { Note("enter", id); }
   void OnEditEscape(int id) override { Note("escape", id); }
+  bool OnEditContextMenu(int id, Point at) override {
+    Note("menu", id);
+    menuPoints.push_back(at);
+    return true;
+  }
 
   std::vector<std::string> notices;
+  std::vector<Point> menuPoints;  // client points of right clicks
   std::function<void(const std::string&)> inside;
 
  private:
@@ -292,6 +299,23 @@ TEST_F(QtEditFieldTest, PopupMenuNestsSubmenus) {
   // Only items that exist and are enabled can be chosen, at any depth.
   EXPECT_TRUE(MenuOffers(items, 3));
   EXPECT_FALSE(MenuOffers(items, 5));
+}
+
+}  // namespace
+}  // namespace tarsel::testing
+
+namespace tarsel::testing {
+namespace {
+
+TEST_F(QtEditFieldTest, RightClickOffersTheOwnersMenuAtTheWindowPoint) {
+  auto edit = Make(1);
+  QLineEdit& line = Line(*edit);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 4), line.mapToGlobal(QPoint(5, 4)));
+  QApplication::sendEvent(&line, &event);
+  ASSERT_EQ(recorder.menuPoints.size(), 1u);
+  // The edit sits at (10, 40) on the window.
+  EXPECT_EQ(recorder.menuPoints[0], (Point{15, 44}));
+  EXPECT_TRUE(event.isAccepted()) << "the edit's own menu is not shown";
 }
 
 }  // namespace
