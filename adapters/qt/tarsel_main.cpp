@@ -1,5 +1,6 @@
 // The tarsel program: the keyboard's configuration utility on the Qt desktop.
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -103,8 +104,17 @@ int main(int argc, char* argv[]) {
   CompositeDeviceChangeSource deviceChanges({&keyboardChanges, &simulatorChanges});
 
   QtKeySource keys;
-  const ProgramDesktop desktop{windows,  dialogs, tray,          shell, launcher,
-                               settings, guard,   deviceChanges, keys,  ProgramFolder()};
+  const ProgramDesktop desktop{windows,
+                               dialogs,
+                               tray,
+                               shell,
+                               launcher,
+                               settings,
+                               guard,
+                               deviceChanges,
+                               keys,
+                               ProgramFolder(),
+                               QDir::homePath().toStdString()};
   TarselProgram program(
       transport, desktop,
       [](std::chrono::milliseconds delay, std::function<void()> task) {

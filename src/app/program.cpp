@@ -12,6 +12,7 @@ TarselProgram::TarselProgram(HidTransport& transport, const ProgramDesktop& desk
                 desktop.shell,         desktop.launcher,      desktop.settings,
                 desktop.instanceGuard, desktop.deviceChanges, session_,
                 desktop.programFolder},
+      keyAssignment_({desktop.windows, desktop.dialogs, desktop.keys, desktop.homeFolder}),
       hook_(desktop.keys),
       macroManager_({desktop.windows, desktop.dialogs, hook_, clock_, labels_}),
       profileManager_(desktop.windows, desktop.dialogs, desktop.programFolder),

@@ -13,6 +13,7 @@
 #include "device/device_link.h"
 #include "device/sequences/device_session.h"
 #include "hook/keyboard_hook.h"
+#include "keyassign/key_map_dialog.h"
 #include "macro/macro_record_dlg.h"
 #include "mainwindow/app_services.h"
 #include "platform/hid.h"
@@ -36,6 +37,8 @@ struct ProgramDesktop {
   KeySource& keys;
   // The folder of the executable, ending in '/'.
   std::filesystem::path programFolder;
+  // The user's home folder: where file pickers start.
+  std::string homeFolder;
 };
 
 class TarselProgram {
@@ -54,7 +57,7 @@ class TarselProgram {
   DeviceLink link_;
   SequencesKeyboardSession session_;
   AppServices services_;
-  CancelledKeyAssignmentDialog keyAssignment_;
+  CKeyMap keyAssignment_;
   KeyboardHook hook_;
   KeyLabels labels_ = KeyLabels::BuildKeyLabels();
   CMacroRecordDlg macroManager_;

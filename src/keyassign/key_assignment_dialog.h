@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "config/action_store.h"
 #include "keyassign/assignment_compiler.h"
 #include "macro/macro_library.h"
 #include "skin/dialog_owner.h"
@@ -15,6 +16,10 @@ struct KeyAssignmentRequest {
   uint8_t keyIndex = 0;  // 0..107, the key clicked on the keyboard picture
   uint8_t keyCode = 0;   // the key's default key code
   uint8_t usage = 0;     // that key code's HID usage
+  // What the dialog shows first: a copy of the key's record and whether the key is enabled. The
+  // dialog does not write the record; the compiler does, from the dialog's result.
+  ActionRecord record{};
+  bool keyEnabled = true;
 };
 
 class KeyAssignmentDialog {

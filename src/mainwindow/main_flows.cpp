@@ -174,13 +174,16 @@ void CVelkanDlg::ProfileFlow() {
 void CVelkanDlg::AssignKey(uint8_t k) {
   Configuration& config = config_;
   const uint8_t keyCode = KeyTable[k].defaultKeyCode;
-  const KeyAssignmentRequest request{k, keyCode, keyLabels().UsageOf(keyCode)};
+  KeyAssignmentRequest request{k, keyCode, keyLabels().UsageOf(keyCode)};
   // The dialog works on the records as stored. Without a keymap.bin there is nothing to reload:
   // the live records are kept rather than emptied.
   std::error_code ignored;
   if (std::filesystem::exists(KeymapFilePath(programFolder()), ignored)) {
     LoadKeymapFile(config, programFolder(), true);
   }
+  request.record = config.store.records[k];
+  const uint8_t bit = KeyTable[k].enableBit;
+  request.keyEnabled = ((config.block.keyEnable[bit / 8] >> (bit % 8)) & 1) != 0;
   std::optional<PendingAssignment> pending = dialogs_.keyAssignment.Run(Owner(), request, library_);
   if (!pending) return;
 

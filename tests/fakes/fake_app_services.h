@@ -31,8 +31,8 @@ struct FakeServices {
   }
   // The same without the keyboard, for the program's own wiring.
   ProgramDesktop Desktop(WindowFactory& windows, const std::filesystem::path& programFolder) {
-    return {windows,  dialogs, tray,          shell, launcher,
-            settings, guard,   deviceChanges, keys,  programFolder};
+    return {windows, dialogs,       tray, shell,         launcher,           settings,
+            guard,   deviceChanges, keys, programFolder, "/nonexistent-home"};
   }
 };
 
