@@ -1,0 +1,157 @@
+// Opening the key-assignment dialog until its first frame is on the screen, beside the start-up
+// of a bare Qt window (process start to its frame on the screen), measured in one run on a private
+// X server with the same screen polling for both.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "config/key_table.h"
+#include "keyassign/key_map_dialog.h"
+#include "macro/macro_library.h"
+#include "private_x_server.h"
+#include "qt_dialogs.h"
+#include "qt_key_source.h"
+#include "qt_window_host.h"
+
+namespace {
+
+using namespace tarsel;
+
+QImage Grab() {
+  return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+      QImage::Format_RGB32);
+}
+
+bool Shows(const QImage& screen, QPoint at, const QImage& frame,
+           const std::vector<QPoint>& samples) {
+  return std::all_of(samples.begin(), samples.end(), [&](QPoint s) {
+    const QPoint p = at + s;
+    return p.x() < screen.width() && p.y() < screen.height() && screen.pixel(p) == frame.pixel(s);
+  });
+}
+
+std::optional<QPoint> Find(const QImage& screen, const QImage& frame,
+                           const std::vector<QPoint>& samples) {
+  for (int y = 0; y + frame.height() <= screen.height(); ++y) {
+    for (int x = 0; x + frame.width() <= screen.width(); ++x) {
+      if (Shows(screen, {x, y}, frame, samples)) return QPoint(x, y);
+    }
+  }
+  return std::nullopt;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Polls (running the event loop) until the frame shows at its place, or no longer shows.
+double WaitFor(const QImage& frame, const std::vector<QPoint>& samples, std::optional<QPoint>& at,
+               const QElapsedTimer& timer, bool gone = false) {
+  while (timer.elapsed() < 20000) {
+    QApplication::processEvents();
+    const QImage screen = Grab();
+    if (!at) at = Find(screen, frame, samples);
+    if (at && Shows(screen, *at, frame, samples) != gone) {
+      return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    }
+  }
+  return -1;
+}
+
+double TimeBareWindow(const QImage& frame, const std::vector<QPoint>& samples,
+                      std::optional<QPoint>& at) {
+  QProcess process;
+  QElapsedTimer timer;
+  timer.start();
+  process.start(QStringLiteral(TARSEL_BENCH_DIR "tarsel_bare_window"), {});
+  if (!process.waitForStarted(5000)) return -1;
+  const double ms = WaitFor(frame, samples, at, timer);
+  process.kill();
+  process.waitForFinished(3000);
+  QElapsedTimer clear;
+  clear.start();
+  WaitFor(frame, samples, at, clear, true);
+  return ms;
+}
+
+double TimeDialog(CKeyMap& dialog, const MacroLibrary& library, const QImage& frame,
+                  const std::vector<QPoint>& samples, std::optional<QPoint>& at) {
+  namespace fs = std::filesystem;
+  const uint8_t keyCode = KeyTable[0].defaultKeyCode;
+  QElapsedTimer timer;
+  timer.start();
+  dialog.Open(nullptr, Language::English, fs::path(TARSEL_PROGRAM_DIR), {0, keyCode, 0}, library);
+  const double ms = WaitFor(frame, samples, at, timer);
+  (void)dialog.Close(kKeyMapResultCancel);
+  QElapsedTimer clear;
+  clear.start();
+  WaitFor(frame, samples, at, clear, true);
+  return ms;
+}
+
+int Run(int runs) {
+  namespace fs = std::filesystem;
+  auto library = std::make_unique<MacroLibrary>();
+  QtWindowFactory windows;
+  QtDialogs dialogs;
+  QtKeySource keys;
+  CKeyMap dialog(KeyMapServices{windows, dialogs, keys, fs::temp_directory_path().string()});
+
+  const QImage background =
+      QImage(QStringLiteral(TARSEL_PROGRAM_DIR "png/english/Custom/Custom_BK.png"))
+          .convertToFormat(QImage::Format_RGB32);
+  if (background.isNull()) return 1;
+  // Points of the dialog's background that its first page leaves as they are.
+  const std::vector<QPoint> dialogSamples = {{5, 200}, {315, 200}, {150, 235},
+                                             {5, 272}, {320, 272}, {325, 20}};
+  QImage bareFrame(1000, 645, QImage::Format_RGB32);
+  bareFrame.fill(QColor(18, 20, 26));
+  const std::vector<QPoint> bareSamples = {{0, 0}, {999, 0}, {500, 300}, {0, 644}, {999, 644}};
+
+  std::optional<QPoint> dialogAt, bareAt;
+  // One unmeasured run each: finds the windows' places and warms the caches.
+  TimeDialog(dialog, *library, background, dialogSamples, dialogAt);
+  TimeBareWindow(bareFrame, bareSamples, bareAt);
+
+  std::vector<double> dialogMs, bareMs;
+  for (int i = 0; i < runs; ++i) {
+    const double d = TimeDialog(dialog, *library, background, dialogSamples, dialogAt);
+    const double b = TimeBareWindow(bareFrame, bareSamples, bareAt);
+    if (d > 0) dialogMs.push_back(d);
+    if (b > 0) bareMs.push_back(b);
+  }
+  const double d = Median(dialogMs), b = Median(bareMs);
+  const double ratio = b > 0 ? d / b : 0.0;
+  std::printf(
+      "key-assignment dialog to its first frame, median of %d: %.1f ms; bare Qt window start-up "
+      "%.1f ms; ratio %.2f (goal <= 0.3)\n",
+      runs, d, b, ratio);
+  return dialogMs.empty() || bareMs.empty() || ratio > 0.3 ? 1 : 0;
+}
+
+}  // namespace
+
+// Starts a private X server before the toolkit connects to a display.
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  const tarsel::testing::PrivateXServer server;
+  if (!server.Running()) return 1;
+  int result = 1;
+  {
+    QApplication app(argc, argv);
+    result = Run(runs);
+  }
+  return result;
+}
