@@ -121,13 +121,6 @@ class User {
   Display* display_;
 };
 
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The "key map:" section of tarselctl's report.
 std::string KeyMapSection(const std::string& report) {
   const std::size_t from = report.find("key map:");
@@ -253,15 +246,13 @@ TEST_F(XvfbKeyAssignmentTest, CapturedKeyReachesTheKeyboardAndBothViewsAgree) {
   WaitForDialogToClose();
   user.Click(mainAt + QPoint(924 + 30, 605 + 15));  // the main window's Save
 
-  // Q now sends W: in keymap.bin at once, on the keyboard once the write was confirmed.
-  const std::string qLine = "  Q: [00 00 1a 00] keys\n";
-  std::string keyboard;
-  QElapsedTimer timer;
-  timer.start();
-  do {
-    QThread::msleep(300);
-    keyboard = KeyboardReport();
-  } while (keyboard.find(qLine) == std::string::npos && timer.elapsed() < 15000);
+  // Q now sends W: in keymap.bin at once, on the keyboard once the write was confirmed. The
+  // keyboard is read back with the program gone, so that nothing else talks to it meanwhile.
+  QThread::msleep(3000);
+  program.kill();
+  program.waitForFinished(3000);
+  const std::string qLine = "  Q: [00 00 1A 00] keys\n";
+  const std::string keyboard = KeyboardReport();
   EXPECT_NE(keyboard.find(qLine), std::string::npos) << keyboard;
   const std::string file =
       Tarselctl({"show", QString::fromStdString((folder.path() / "keymap.bin").string())});
