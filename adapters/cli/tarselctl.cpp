@@ -16,6 +16,7 @@
 #include "cli/report_text.h"
 #include "cli/setting_change.h"
 #include "config/atomic_file.h"
+#include "config/autostart_entry.h"
 #include "config/configuration.h"
 #include "config/key_labels.h"
 #include "config/keymap_file.h"
@@ -49,8 +50,15 @@ int Fail(Context& context, int code, const std::string& message) {
   return code;
 }
 
+// Profiles are never looked for relative to the working directory.
+int FailWithoutDataFolder(Context& context) {
+  return Fail(context, kExitBadInput,
+              "no data folder: set HOME or XDG_DATA_HOME, or give --program-folder");
+}
+
 // keymap.bin of the program folder when there is one; nothing is created.
 void LoadProgramKeymap(Context& context, Configuration& config) {
+  if (context.env.programFolder.empty()) return;  // never the working directory's
   std::vector<uint8_t> bytes;
   if (ReadFilePrefix(KeymapFilePath(context.env.programFolder), sizeof(KeymapFile), bytes).ok()) {
     ParseKeymapBytes(bytes, config.block, config.store, false);
@@ -236,6 +244,7 @@ int RunApply(Context& context, const std::vector<std::string>& args) {
   if (!byName && (args.size() != 1 || args[0].starts_with("-"))) {
     return Fail(context, kExitBadInput, "apply: expects one keymap file or --profile NAME");
   }
+  if (byName && context.env.programFolder.empty()) return FailWithoutDataFolder(context);
   // The file is checked before the keyboard is touched.
   auto fromFile = std::make_unique<Configuration>();
   if (auto problem = byName ? LoadNamedProfile(context.env.programFolder, args[1], *fromFile)
@@ -348,7 +357,48 @@ int RunAssign(Context& context, const std::vector<std::string>& args) {
 }
 
 int RunProfiles(Context& context, const std::vector<std::string>& args) {
+  if (context.env.programFolder.empty()) return FailWithoutDataFolder(context);
   return Report(context, RunProfilesCommand(args, context.env.programFolder, context.env.out));
+}
+
+int RunFolders(Context& context, const std::vector<std::string>& args) {
+  if (!args.empty()) {
+    return Fail(context, kExitBadInput, "folders: unexpected argument '" + args[0] + "'");
+  }
+  const auto shown = [](const fs::path& folder) {
+    return folder.empty() ? std::string("(none: set HOME)") : folder.string();
+  };
+  context.env.out << "data: " << shown(context.env.programFolder) << "\n"
+                  << "resources: " << shown(context.env.resourceFolder) << "\n"
+                  << "autostart entry: " << shown(context.env.autostartEntry) << "\n";
+  return kExitOk;
+}
+
+int RunAutostart(Context& context, const std::vector<std::string>& args) {
+  if (args.size() != 1 || (args[0] != "on" && args[0] != "off" && args[0] != "status")) {
+    return Fail(context, kExitBadInput, "autostart: expects on, off or status");
+  }
+  const fs::path& entry = context.env.autostartEntry;
+  if (args[0] == "status") {
+    context.env.out << (IsAutostartOn(entry) ? "on" : "off") << "\n";
+    return kExitOk;
+  }
+  AutostartResult result;
+  if (args[0] == "off") {
+    result = TurnAutostartOff(entry);
+  } else {
+    std::error_code error;
+    if (!fs::is_regular_file(context.env.program, error)) {
+      return Fail(context, kExitFileFailed,
+                  "autostart: no program to start at " + context.env.program.string());
+    }
+    result = TurnAutostartOn(entry, context.env.program);
+  }
+  if (!result.ok()) {
+    return Fail(context, kExitFileFailed,
+                "autostart: " + entry.string() + ": " + DescribeAutostartResult(result));
+  }
+  return kExitOk;
 }
 
 struct Subcommand {
@@ -367,12 +417,17 @@ constexpr Subcommand kSubcommands[] = {
     {"macros", "macros FILE [--json]", RunMacros},
     {"assign", "assign FILE KEY KIND [ARGS] [--macros LIBRARY]", RunAssign},
     {"profiles", "profiles", RunProfiles},
+    {"folders", "folders", RunFolders},
+    {"autostart", "autostart on|off|status", RunAutostart},
 };
 
 std::string Usage() {
   std::string text =
       "usage: tarselctl [--program-folder DIR] [--ack-timeout-ms N] [--log-reports FILE] COMMAND "
-      "[ARGS]\ncommands:\n";
+      "[ARGS]\n"
+      "  --program-folder DIR  the folder of keymap.bin and Configure/ (default: the data folder,\n"
+      "                        see folders)\n"
+      "commands:\n";
   for (const Subcommand& command : kSubcommands) text += std::string("  ") + command.usage + "\n";
   text += "settings: " + SettingUsage() + "\n";
   text += AssignUsage();

@@ -24,7 +24,7 @@ enum ExitCode : int {
 };
 
 struct ToolEnvironment {
-  std::filesystem::path programFolder;  // where keymap.bin is looked for
+  std::filesystem::path programFolder;  // where keymap.bin is looked for (the data folder)
   std::function<std::unique_ptr<HidTransport>()> makeTransport;
   // Sources of arrival and removal for `watch`.
   std::function<std::vector<std::unique_ptr<DeviceChangeSource>>()> makeChangeSources;
@@ -33,6 +33,9 @@ struct ToolEnvironment {
   // Called by `watch` before it starts any thread, with a function (callable from any thread)
   // that ends it: main() arranges its signal handling here.
   std::function<void(std::function<void()> stop)> onWatchStarted;
+  std::filesystem::path resourceFolder;  // the skins and VER.bin, for `folders`
+  std::filesystem::path autostartEntry;  // the start-at-login entry; empty when none is known
+  std::filesystem::path program;         // the tarsel that start at login runs
 };
 
 // args excludes the program name.

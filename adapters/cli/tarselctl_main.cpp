@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cli/tarselctl.h"
+#include "config/autostart_entry.h"
 #include "config/program_folder.h"
 #include "device/composite_hid_transport.h"
 #include "hidapi_transport.h"
@@ -36,7 +37,8 @@ std::vector<std::unique_ptr<tarsel::DeviceChangeSource>> MakeChangeSources() {
 
 int main(int argc, char** argv) {
   std::thread signalWaiter;
-  tarsel::ToolEnvironment environment{tarsel::ProgramFolder(),
+  const tarsel::ProgramFolders folders = tarsel::FindProgramFolders();
+  tarsel::ToolEnvironment environment{folders.data,
                                       MakeTransport,
                                       MakeChangeSources,
                                       std::cout,
@@ -53,7 +55,10 @@ int main(int argc, char** argv) {
                                               sigwait(&signals, &signal);
                                               stop();
                                             });
-                                      }};
+                                      },
+                                      folders.resources,
+                                      tarsel::AutostartEntryPath(tarsel::ReadUserEnvironment()),
+                                      tarsel::ProgramFolder() / "tarsel"};
   const int code =
       tarsel::RunTarselctl(std::vector<std::string>(argv + 1, argv + argc), environment);
   if (signalWaiter.joinable()) signalWaiter.join();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/composite_device_change_source.h"
 #include "app/program.h"
@@ -53,9 +54,36 @@ class ReportLogOnClaim final : public tarsel::SingleInstanceGuard {
   std::optional<std::string> path_;
 };
 
+constexpr char kHelp[] =
+    "usage: tarsel [--log-reports FILE] [--help]\n"
+    "The configuration utility of the Tarsel Gaming Keyboard: lighting, key functions, macros\n"
+    "and profiles in a window; stays in the tray to carry out the programs, files and sounds\n"
+    "bound to keys. A second start brings the running window to the front.\n"
+    "  --log-reports FILE  write every report to and from the keyboard to FILE\n"
+    "\n"
+    "Files: keymap.bin, MacroDefine.bin and Configure/ beside the executable when its folder\n"
+    "holds the skins (png/) and is writable; otherwise in $XDG_DATA_HOME/tarsel/\n"
+    "(~/.local/share/tarsel/), with the skins and VER.bin read from the installation's\n"
+    "share/tarsel/. `tarselctl folders` prints the folders in use.\n"
+    "Language: `Language=chinese` in ~/.config/Brenmor.conf selects Chinese.\n"
+    "Start at login: the tray menu, or `tarselctl autostart on|off`.\n";
+
+bool AsksForHelp(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Answered before the toolkit starts, so that it works without a display.
+  if (AsksForHelp(argc, argv)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
   QApplication app(argc, argv);
   // What remains after the toolkit took its own options: --log-reports FILE writes every report
   // to and from the keyboard to FILE, in the keyboard simulator's log format.
@@ -69,6 +97,8 @@ int main(int argc, char* argv[]) {
     reportLogPath = argv[++i];
   }
   QApplication::setApplicationName(QStringLiteral("Tarsel Gaming Keyboard"));
+  // Ties the window to its installed desktop entry (icon and name on the desktop).
+  QApplication::setDesktopFileName(QStringLiteral("com.brenmor.tarsel"));
   // The window hides to the tray; only the main window's end ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
   // The first frame draws text; have the fonts ready by then.
@@ -104,16 +134,22 @@ int main(int argc, char* argv[]) {
   CompositeDeviceChangeSource deviceChanges({&keyboardChanges, &simulatorChanges});
 
   QtKeySource keys;
-  const ProgramDesktop desktop{windows,
-                               dialogs,
-                               tray,
-                               shell,
-                               launcher,
-                               settings,
-                               guard,
-                               deviceChanges,
-                               keys,
-                               ProgramFolder(),
+  const ProgramFolders folders = FindProgramFolders();
+  if (folders.data.empty()) {
+    // Never fall back to the working directory for the user's files.
+    std::fputs("tarsel: no home folder for the data files: set HOME or XDG_DATA_HOME
+", stderr);
+    return 1;
+  }
+  if (const int error = PrepareDataFolder(folders); error != 0) {
+    // The window still runs; each failed save of a data file is told there too.
+    std::fprintf(stderr,
+                 "tarsel: cannot create the data folder %s: %s
+                 ", folders.data.c_str(),
+                 std::strerror(error));
+  }
+  const ProgramDesktop desktop{windows,  dialogs, tray,          shell, launcher,
+                               settings, guard,   deviceChanges, keys,  folders.data, folders.resources,
                                QDir::homePath().toStdString()};
   TarselProgram program(
       transport, desktop,

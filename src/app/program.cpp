@@ -11,7 +11,7 @@ TarselProgram::TarselProgram(HidTransport& transport, const ProgramDesktop& desk
       services_{desktop.windows,       desktop.dialogs,       desktop.tray,
                 desktop.shell,         desktop.launcher,      desktop.settings,
                 desktop.instanceGuard, desktop.deviceChanges, session_,
-                desktop.programFolder},
+                desktop.programFolder, desktop.resourceFolder},
       keyAssignment_({desktop.windows, desktop.dialogs, desktop.keys, desktop.homeFolder}),
       hook_(desktop.keys),
       macroManager_({desktop.windows, desktop.dialogs, hook_, clock_, labels_}),

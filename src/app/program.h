@@ -35,8 +35,10 @@ struct ProgramDesktop {
   DeviceChangeSource& deviceChanges;
   // Key capture for the dialogs that record keys.
   KeySource& keys;
-  // The folder of the executable, ending in '/'.
+  // The user's data files and the read-only skins and VER.bin, each ending in '/' (see
+  // config/program_folder.h); one folder in a build tree or a portable folder.
   std::filesystem::path programFolder;
+  std::filesystem::path resourceFolder;
   // The user's home folder: where file pickers start.
   std::string homeFolder;
 };

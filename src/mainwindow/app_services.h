@@ -27,8 +27,11 @@ struct AppServices {
   SingleInstanceGuard& instanceGuard;
   DeviceChangeSource& deviceChanges;
   KeyboardSession& device;
-  // The folder of the executable, ending in '/': data files and skins live there.
+  // The user's data files (keymap.bin, MacroDefine.bin, Configure/), ending in '/'.
   std::filesystem::path programFolder;
+  // What the program only reads: the skins under png/ and VER.bin, ending in '/'. The same
+  // folder as programFolder in a build tree or a portable folder (see config/program_folder.h).
+  std::filesystem::path resourceFolder;
 };
 
 }  // namespace tarsel

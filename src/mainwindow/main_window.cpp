@@ -47,7 +47,7 @@ CVelkanDlg::CVelkanDlg(AppServices& services, Configuration& config, MacroLibrar
 CVelkanDlg::~CVelkanDlg() = default;
 
 DialogOwner CVelkanDlg::Owner() const {
-  return {*host_, language_, programFolder()};
+  return {*host_, language_, programFolder(), services_.resourceFolder};
 }
 
 bool CVelkanDlg::OnInitDialog() {
@@ -60,9 +60,9 @@ bool CVelkanDlg::OnInitDialog() {
   brightnessSlider_.Place(28, 260);
   reportRateSlider_.Place(28, 530);
   // 5: region table (built with the state), 6: the updater's firmware version.
-  packageVersion_ = ReadVersionFile(programFolder());
+  packageVersion_ = ReadVersionFile(services_.resourceFolder);
   // 7-8: skin folder; the window takes the size of its background picture.
-  skinFolder_ = SkinFolder(programFolder(), language_);
+  skinFolder_ = SkinFolder(services_.resourceFolder, language_);
   if (!host_->SizeToBackground()) host_->Resize(kFallbackClientSize);
   // 9: no key changed, none under the pointer.
   state_.keyChanged.fill(false);
@@ -435,7 +435,7 @@ void CVelkanDlg::ExitFromTray() {
 }
 
 void CVelkanDlg::LaunchUpdater() {
-  services_.launcher.StartProgram(programFolder() / kUpdaterFileName);
+  services_.launcher.StartProgram(services_.resourceFolder / kUpdaterFileName);
 }
 
 void CVelkanDlg::OpenHomePage() {

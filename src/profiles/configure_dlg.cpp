@@ -50,7 +50,7 @@ ProfileCommandContext CConfigureDlg::Context() {
 }
 
 void CConfigureDlg::OnInitDialog() {
-  skinFolder_ = SkinFolder(owner_->programFolder, language()) / "Config/";
+  skinFolder_ = SkinFolder(owner_->resourceFolder, language()) / "Config/";
   host_->SetTitle(Pick(language(), u"Profile", u"配置"));
   if (!host_->SizeToBackground()) host_->Resize(kFallbackSize);
   const Rect mainWindow = owner_->window.ScreenRect();

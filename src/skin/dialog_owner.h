@@ -13,8 +13,11 @@ struct DialogOwner {
   WindowHost& window;
   // The interface language: the dialog's texts and its skin folder follow it.
   Language language = Language::English;
-  // The folder of the executable, ending in '/': skins and data files live there.
+  // The user's data files, ending in '/'.
   std::filesystem::path programFolder;
+  // The skins (png/...), ending in '/'; the same folder as programFolder in a build tree or a
+  // portable folder (see config/program_folder.h).
+  std::filesystem::path resourceFolder;
 };
 
 }  // namespace tarsel

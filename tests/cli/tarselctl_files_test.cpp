@@ -74,7 +74,7 @@ class TarselctlFilesTest : public ::testing::Test {
   Outcome Run(std::vector<std::string> args) {
     std::ostringstream out;
     std::ostringstream err;
-    ToolEnvironment environment{folder_.path() / "program", {}, {}, out, err, {}};
+    ToolEnvironment environment{folder_.path() / "program", {}, {}, out, err, {}, {}, {}, {}};
     Outcome outcome;
     outcome.exitCode = RunTarselctl(args, environment);
     outcome.out = out.str();

@@ -37,8 +37,8 @@ TEST_F(MainWindowTest, TrayMenuItemFollowsLanguage) {
     settings.values["Language"] = language;
     AppServices s = services;
     FakeKeyboardSession d;
-    AppServices local{windows, dialogs,       t, shell,        launcher, settings,
-                      guard,   deviceChanges, d, folder.path()};
+    AppServices local{windows, dialogs,       t, shell,         launcher,     settings,
+                      guard,   deviceChanges, d, folder.path(), folder.path()};
     auto c = std::make_unique<Configuration>();
     CVelkanDlg w(local, *c, *library, dialogPorts.Ports());
     FakeWindowHost h(w);

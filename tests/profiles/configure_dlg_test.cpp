@@ -67,7 +67,7 @@ class ConfigureDlgTest : public ::testing::Test {
       if (!host.endResult) host.Click(kCloseBox.x, kCloseBox.y);
       ended = host.endResult;  // the window is gone once Run returns
     };
-    const DialogOwner owner{mainHost_, language, temp_.path()};
+    const DialogOwner owner{mainHost_, language, temp_.path(), temp_.path()};
     dlg_.Run(owner, *config_);
     return ended.value_or(-1);
   }
