@@ -8,6 +8,7 @@ TARSEL_PACKAGES=(
   qt6-base-dev qt6-translations-l10n libgl-dev libhidapi-dev libudev-dev
   xvfb xauth libxtst-dev fonts-liberation fonts-wqy-microhei
   clang-14 libclang-rt-14-dev
+  desktop-file-utils appstream dpkg-dev
 )
 
 as_root() {

@@ -9,9 +9,33 @@
 #include "sim_server.h"
 #include "socket_protocol.h"
 
+namespace {
+
+constexpr char kUsage[] =
+    "usage: tarsel-kbdsim [--dir FOLDER] [--log FILE] [--page-delay-ms N] [--drop-acks]\n"
+    "                     [--stall-after N] [--exit-after N]\n"
+    "       tarsel-kbdsim press KEYCODE [--dir FOLDER]\n"
+    "A simulated Tarsel Gaming Keyboard on Unix sockets in $XDG_RUNTIME_DIR/tarsel/ (or FOLDER),\n"
+    "found by tarsel and tarselctl like a real keyboard: starting it is plugging the keyboard in,\n"
+    "stopping it (Ctrl+C) is unplugging it.\n"
+    "  --log FILE          log every report received and sent to FILE\n"
+    "  --page-delay-ms N   time per page sent to the host, default 1 (0 to 60000)\n"
+    "  --drop-acks         store writes but never acknowledge them\n"
+    "  --stall-after N     after N reports from the host, answer nothing more\n"
+    "  --exit-after N      after N reports from the host, vanish at once\n"
+    "  press KEYCODE       make the running simulator report a key (0 to 255, or 0x-hex)\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   const std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   tarsel::KbdsimCommand command = tarsel::ParseKbdsimArguments(args);
 
   if (const auto* error = std::get_if<tarsel::OptionsError>(&command)) {

@@ -189,4 +189,8 @@ inline constexpr std::array kResourcePictures = std::to_array<ResourceEntry>({
     {"tarsel.png", 155, 256, 256, Art::AppIcon, 0},
 });
 
+// The sizes the application icon is drawn at for the desktop's icon theme (hicolor), each drawn at
+// its size rather than scaled, so that small icons stay crisp.
+inline constexpr std::array kIconSizes = std::to_array<int>({16, 22, 24, 32, 48, 64, 128, 256});
+
 }  // namespace tarsel::skin_art

@@ -4,7 +4,8 @@
 //   tarsel-skingen SKIN_ROOT RESOURCE_DIR MANIFEST
 //
 // SKIN_ROOT receives english/... and chinese/...; RESOURCE_DIR the built-in bitmaps, the
-// application icon and a Qt resource list naming them. Runs on the offscreen platform, so it needs
+// application icon and a Qt resource list naming them, and under icons/NxN/ the icon in the sizes
+// of the desktop's icon theme. Runs on the offscreen platform, so it needs
 // no display; the output depends only on this program and the installed fonts.
 #include <QDir>
 #include <QFile>
@@ -76,8 +77,8 @@ int Generate(const QString& skinRoot, const QString& resourceDir, const QString&
     for (const PictureEntry& picture : kSkinPictures) {
       const QString relative =
           FromUtf8(LanguageFolder(language)) + FromUtf8(picture.folder) + FromUtf8(picture.name);
-      ok = WritePicture(DrawSkinPicture(picture, language), skinRoot + u'/' + relative, picture.width,
-                        picture.height) &&
+      ok = WritePicture(DrawSkinPicture(picture, language), skinRoot + u'/' + relative,
+                        picture.width, picture.height) &&
            ok;
       out << "png/" << relative << ' ' << picture.width << ' ' << picture.height << '\n';
     }
@@ -96,6 +97,12 @@ int Generate(const QString& skinRoot, const QString& resourceDir, const QString&
     qrcOut << "    <file>" << name << "</file>\n";
   }
   qrcOut << "  </qresource>\n</RCC>\n";
+  for (const int size : kIconSizes) {
+    const ResourceEntry icon{"tarsel.png", 155, size, size, Art::AppIcon, 0};
+    const QString relative = QStringLiteral("icons/%1x%1/tarsel.png").arg(size);
+    ok = WritePicture(DrawResourcePicture(icon), resourceDir + u'/' + relative, size, size) && ok;
+    out << "resources/" << relative << ' ' << size << ' ' << size << '\n';
+  }
   out.flush();
   qrcOut.flush();
   ok = WriteText(resourceDir + QStringLiteral("/tarsel_resources.qrc"), qrc) && ok;
