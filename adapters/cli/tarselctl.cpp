@@ -87,6 +87,7 @@ class Keyboard {
     return true;
   }
   DeviceLink& Link() { return link_; }
+  HidTransport& Transport() { return *transport_; }
   SystemClock& Time() { return clock_; }
   WholeDeviceSequences& Sequences() { return sequences_; }
 
@@ -177,6 +178,17 @@ int RunList(Context& context, const std::vector<std::string>& args) {
   if (command && keyboard.OpenCommand()) {
     auto lock = keyboard.Link().LockCommands();
     haveVersion = keyboard.Sequences().Commands().GetVersion(version);
+  } else if (command) {
+    // Present but closed to this user is no missing keyboard: say so, and how to open it.
+    const HidOpenProblem problem = keyboard.Transport().DiagnoseOpen(*command);
+    if (problem.permissionDenied) {
+      context.env.out << "  access: denied\n";
+      return Fail(context, kExitNoPermission,
+                  "the keyboard is connected but this user may not open it (" +
+                      EscapedText(problem.message) +
+                      "): install the udev rule (README, \"Using a real keyboard\"), then unplug "
+                      "and replug the keyboard");
+    }
   }
   context.env.out << "  firmware: "
                   << (haveVersion ? std::to_string(version[0]) + "." + std::to_string(version[1])
@@ -433,7 +445,7 @@ std::string Usage() {
   text += AssignUsage();
   text +=
       "exit codes: 0 done, 1 bad input, 2 no keyboard, 3 write not confirmed, 4 keyboard stopped "
-      "answering, 5 file not written\n";
+      "answering, 5 file not written, 6 keyboard present but not permitted to open\n";
   return text;
 }
 

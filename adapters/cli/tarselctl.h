@@ -21,6 +21,7 @@ enum ExitCode : int {
   kExitNotConfirmed = 3,  // a write was not acknowledged; those regions were not stored
   kExitDeviceFailed = 4,  // the keyboard stopped answering during a read
   kExitFileFailed = 5,    // the output file could not be written
+  kExitNoPermission = 6,  // the keyboard is there, but this user may not open it
 };
 
 struct ToolEnvironment {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/hid.h"
+
 namespace tarsel {
 
 // One open node. Results as hidapi gives them: bytes moved, or -1 on failure.
@@ -42,6 +44,11 @@ class HidNodeSystem {
   virtual std::optional<std::vector<uint8_t>> NodeDescriptor(const std::string& node) = 0;
   // nullptr when the node cannot be opened.
   virtual std::unique_ptr<HidNode> Open(const std::string& node) = 0;
+  // Why the node does not open, as hidapi says it; empty when it opens or nothing is known.
+  virtual HidOpenProblem DiagnoseOpen(const std::string& node) {
+    (void)node;
+    return {};
+  }
 };
 
 // The real nodes, through hidapi's hidraw backend and the hidraw ioctls.

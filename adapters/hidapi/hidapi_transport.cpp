@@ -71,6 +71,12 @@ std::unique_ptr<HidDevice> HidapiTransport::Open(const std::string& path) {
   return OpenFor(path, parsed->eventCollection ? HidRole::Event : HidRole::Command);
 }
 
+HidOpenProblem HidapiTransport::DiagnoseOpen(const std::string& path) {
+  const std::optional<InterfacePath> parsed = ParseInterfacePath(path);
+  if (!parsed) return {};
+  return system_->DiagnoseOpen(parsed->node);
+}
+
 std::unique_ptr<HidDevice> HidapiTransport::OpenFor(const std::string& path, HidRole role) {
   const std::optional<InterfacePath> parsed = ParseInterfacePath(path);
   if (!parsed) return nullptr;

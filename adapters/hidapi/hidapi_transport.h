@@ -25,6 +25,7 @@ class HidapiTransport final : public HidTransport {
   // Opens for the role the path's markers suggest.
   std::unique_ptr<HidDevice> Open(const std::string& path) override;
   std::unique_ptr<HidDevice> OpenFor(const std::string& path, HidRole role) override;
+  HidOpenProblem DiagnoseOpen(const std::string& path) override;
 
  private:
   const std::unique_ptr<HidNodeSystem> system_;

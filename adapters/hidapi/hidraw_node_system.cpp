@@ -6,14 +6,41 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <set>
+#include <string>
 
 #include "hid_node.h"
 #include "interface_path.h"
 
 namespace tarsel {
 namespace {
+
+// hidapi's messages are wide strings (UTF-32 here); the user reads UTF-8.
+std::string Narrow(const wchar_t* text) {
+  std::string out;
+  for (; text != nullptr && *text != L'\0'; ++text) {
+    const auto c = static_cast<uint32_t>(*text);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x110000) {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
 
 struct HidCloser {
   void operator()(hid_device* device) const { hid_close(device); }
@@ -90,6 +117,19 @@ class HidrawNodeSystem final : public HidNodeSystem {
     hid_device* handle = hid_open_path(node.c_str());
     if (handle == nullptr) return nullptr;
     return std::make_unique<HidapiNode>(handle);
+  }
+
+  HidOpenProblem DiagnoseOpen(const std::string& node) override {
+    hid_device* handle = hid_open_path(node.c_str());
+    if (handle != nullptr) {
+      hid_close(handle);
+      return {};
+    }
+    HidOpenProblem problem;
+    problem.message = Narrow(hid_error(nullptr));
+    // hidapi's message carries the reason as text only; ask the node itself for the kind.
+    problem.permissionDenied = ::access(node.c_str(), R_OK | W_OK) != 0 && errno == EACCES;
+    return problem;
   }
 };
 

@@ -37,4 +37,11 @@ std::unique_ptr<HidDevice> CompositeHidTransport::OpenFor(const std::string& pat
   return transports_[it->second]->OpenFor(path, role);
 }
 
+HidOpenProblem CompositeHidTransport::DiagnoseOpen(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  auto it = owner_.find(path);
+  if (it == owner_.end()) return {};
+  return transports_[it->second]->DiagnoseOpen(path);
+}
+
 }  // namespace tarsel

@@ -22,6 +22,7 @@ class CompositeHidTransport final : public HidTransport {
   // no source listed.
   std::unique_ptr<HidDevice> Open(const std::string& path) override;
   std::unique_ptr<HidDevice> OpenFor(const std::string& path, HidRole role) override;
+  HidOpenProblem DiagnoseOpen(const std::string& path) override;
 
  private:
   std::mutex mutex_;

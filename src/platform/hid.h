@@ -50,6 +50,12 @@ enum class HidRole {
   Event,    // acknowledgements and key events, input reports with report id 4
 };
 
+// Why an interface that enumeration lists does not open.
+struct HidOpenProblem {
+  bool permissionDenied = false;  // it is there, but this user may not open it
+  std::string message;            // the transport's own words; empty when nothing is known
+};
+
 // Enumerates and opens interfaces; one adapter per kind of device source.
 class HidTransport {
  public:
@@ -62,6 +68,12 @@ class HidTransport {
   virtual std::unique_ptr<HidDevice> OpenFor(const std::string& path, HidRole role) {
     (void)role;
     return Open(path);
+  }
+  // Tries path once more and says why it does not open; an empty problem when it does (it is
+  // closed again at once) or when the transport cannot tell.
+  virtual HidOpenProblem DiagnoseOpen(const std::string& path) {
+    (void)path;
+    return {};
   }
 };
 
