@@ -137,15 +137,12 @@ int main(int argc, char* argv[]) {
   const ProgramFolders folders = FindProgramFolders();
   if (folders.data.empty()) {
     // Never fall back to the working directory for the user's files.
-    std::fputs("tarsel: no home folder for the data files: set HOME or XDG_DATA_HOME
-", stderr);
+    std::fputs("tarsel: no home folder for the data files: set HOME or XDG_DATA_HOME\n", stderr);
     return 1;
   }
   if (const int error = PrepareDataFolder(folders); error != 0) {
     // The window still runs; each failed save of a data file is told there too.
-    std::fprintf(stderr,
-                 "tarsel: cannot create the data folder %s: %s
-                 ", folders.data.c_str(),
+    std::fprintf(stderr, "tarsel: cannot create the data folder %s: %s\n", folders.data.c_str(),
                  std::strerror(error));
   }
   const ProgramDesktop desktop{windows,  dialogs, tray,          shell, launcher,
