@@ -1,5 +1,7 @@
 #include "qt_tray.h"
 
+#include <vector>
+
 #include <QCursor>
 #include <QIcon>
 #include <QMenu>
@@ -56,10 +58,20 @@ void QtTray::ShowBalloon(std::u16string_view title, std::u16string_view text) {
   if (icon_) icon_->showMessage(ToQString(title), ToQString(text), QSystemTrayIcon::Information);
 }
 
-bool QtTray::RunSingleItemMenu(std::u16string_view itemText) {
+std::optional<std::size_t> QtTray::RunMenu(std::span<const TrayMenuItem> items) {
   QMenu menu;
-  QAction* item = menu.addAction(ToQString(itemText));
-  return menu.exec(QCursor::pos()) == item;
+  std::vector<QAction*> actions;
+  for (const TrayMenuItem& item : items) {
+    QAction* action = menu.addAction(ToQString(item.text));
+    action->setCheckable(item.checkable);
+    action->setChecked(item.checked);
+    actions.push_back(action);
+  }
+  QAction* chosen = menu.exec(QCursor::pos());
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    if (actions[i] == chosen) return i;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tarsel

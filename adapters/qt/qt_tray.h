@@ -16,7 +16,7 @@ class QtTray final : public Tray {
   bool Add(std::u16string_view tip, MessageSink& owner) override;
   void Remove() override;
   void ShowBalloon(std::u16string_view title, std::u16string_view text) override;
-  bool RunSingleItemMenu(std::u16string_view itemText) override;
+  std::optional<std::size_t> RunMenu(std::span<const TrayMenuItem> items) override;
 
  private:
   std::unique_ptr<QSystemTrayIcon> icon_;

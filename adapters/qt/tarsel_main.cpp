@@ -13,6 +13,7 @@
 
 #include "app/composite_device_change_source.h"
 #include "app/program.h"
+#include "config/autostart_entry.h"
 #include "config/program_folder.h"
 #include "device/composite_hid_transport.h"
 #include "device/link_report_log.h"
@@ -145,9 +146,20 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "tarsel: cannot create the data folder %s: %s\n", folders.data.c_str(),
                  std::strerror(error));
   }
-  const ProgramDesktop desktop{windows,  dialogs, tray,          shell, launcher,
-                               settings, guard,   deviceChanges, keys,  folders.data, folders.resources,
-                               QDir::homePath().toStdString()};
+  const ProgramDesktop desktop{
+      windows,
+      dialogs,
+      tray,
+      shell,
+      launcher,
+      settings,
+      guard,
+      deviceChanges,
+      keys,
+      folders.data,
+      folders.resources,
+      QDir::homePath().toStdString(),
+      {AutostartEntryPath(ReadUserEnvironment()), ProgramFolder() / "tarsel"}};
   TarselProgram program(
       transport, desktop,
       [](std::chrono::milliseconds delay, std::function<void()> task) {

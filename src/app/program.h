@@ -41,6 +41,7 @@ struct ProgramDesktop {
   std::filesystem::path resourceFolder;
   // The user's home folder: where file pickers start.
   std::string homeFolder;
+  AutostartPlace autostart;
 };
 
 class TarselProgram {

@@ -11,6 +11,12 @@
 
 namespace tarsel {
 
+// The entry and the program it starts.
+struct AutostartPlace {
+  std::filesystem::path entry;    // empty when no configuration folder is known
+  std::filesystem::path program;  // the tarsel executable
+};
+
 // $XDG_CONFIG_HOME/autostart/tarsel.desktop; empty when no configuration folder is known.
 std::filesystem::path AutostartEntryPath(const UserEnvironment& env);
 

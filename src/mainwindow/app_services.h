@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "config/autostart_entry.h"
 #include "platform/device_change.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
@@ -32,6 +33,8 @@ struct AppServices {
   // What the program only reads: the skins under png/ and VER.bin, ending in '/'. The same
   // folder as programFolder in a build tree or a portable folder (see config/program_folder.h).
   std::filesystem::path resourceFolder;
+  // Start at login, turned on and off from the tray menu.
+  AutostartPlace autostart;
 };
 
 }  // namespace tarsel

@@ -3,6 +3,7 @@
 #include <thread>
 #include <utility>
 
+#include "config/autostart_entry.h"
 #include "config/utf_text.h"
 #include "keyassign/host_action.h"
 #include "lighting/color_view.h"
@@ -410,10 +411,29 @@ void CVelkanDlg::OnTrayNotify(intptr_t mouseMessage) {
       host_->Messages().Send(WM_NO_DEVICE_NOTICE, kNoDeviceNoticeCode, 0);
     }
   } else if (mouseMessage == kTrayRightButtonDown) {
-    if (services_.tray.RunSingleItemMenu(Pick(language_, u"Exit", u"退出"))) {
-      OnMessage(WM_COMMAND, kCommandTrayExit, 0);
-    }
+    const bool autostartOn = IsAutostartOn(services_.autostart.entry);
+    const TrayMenuItem items[] = {
+        {Pick(language_, u"Start at login", u"登录时启动"), true, autostartOn},
+        {Pick(language_, u"Exit", u"退出")},
+    };
+    const std::optional<std::size_t> chosen = services_.tray.RunMenu(items);
+    if (chosen == 0u) SetAutostart(!autostartOn);
+    if (chosen == 1u) OnMessage(WM_COMMAND, kCommandTrayExit, 0);
   }
+}
+
+void CVelkanDlg::SetAutostart(bool on) {
+  const AutostartResult result =
+      on ? TurnAutostartOn(services_.autostart.entry, services_.autostart.program)
+         : TurnAutostartOff(services_.autostart.entry);
+  if (result.ok()) return;
+  const std::u16string reason = Utf8ToUtf16(DescribeAutostartResult(result)).value_or(u"");
+  services_.dialogs.ShowMessageBox(
+      host_,
+      std::u16string(
+          Pick(language_, u"Start at login could not be changed: ", u"无法更改登录时启动：")) +
+          reason,
+      Pick(language_, u"Start at login", u"登录时启动"), MessageBoxButtons::Ok);
 }
 
 void CVelkanDlg::OnNoDeviceNotice(uintptr_t code) {

@@ -132,6 +132,8 @@ class CVelkanDlg final : public WindowHandler {
 
   void OnDeviceStateReady(intptr_t lParam);
   void OnTrayNotify(intptr_t mouseMessage);
+  // Writes or removes the start-at-login entry; a failure is told in a message box.
+  void SetAutostart(bool on);
   void OnNoDeviceNotice(uintptr_t code);
   void OnSliderChanged(int controlId);
   void InitSlider(CBitSlider& slider, int id, int maximum, std::optional<int> position);

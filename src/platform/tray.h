@@ -4,7 +4,10 @@
 // left double-click, 0x0204 for a right press) through the MessageSink given to Add.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "platform/geometry.h"
@@ -15,6 +18,13 @@ namespace tarsel {
 inline constexpr intptr_t kTrayLeftDoubleClick = 0x0203;
 inline constexpr intptr_t kTrayRightButtonDown = 0x0204;
 
+// One entry of the tray's pop-up menu.
+struct TrayMenuItem {
+  std::u16string_view text;
+  bool checkable = false;
+  bool checked = false;
+};
+
 class Tray {
  public:
   virtual ~Tray() = default;
@@ -24,8 +34,8 @@ class Tray {
   virtual bool Add(std::u16string_view tip, MessageSink& owner) = 0;
   virtual void Remove() = 0;
   virtual void ShowBalloon(std::u16string_view title, std::u16string_view text) = 0;
-  // Pops up a one-item menu at the pointer; returns true when the item was chosen.
-  virtual bool RunSingleItemMenu(std::u16string_view itemText) = 0;
+  // Pops up the menu at the pointer; the index of the chosen item, nullopt when dismissed.
+  virtual std::optional<std::size_t> RunMenu(std::span<const TrayMenuItem> items) = 0;
 };
 
 }  // namespace tarsel

@@ -27,13 +27,14 @@ struct FakeServices {
   AppServices With(WindowFactory& windows, KeyboardSession& device,
                    const std::filesystem::path& programFolder) {
     // A test folder holds the skins and the data files together, as a build tree does.
-    return {windows, dialogs,       tray,   shell,         launcher,     settings,
-            guard,   deviceChanges, device, programFolder, programFolder};
+    return {windows, dialogs,       tray,   shell,         launcher,      settings,
+            guard,   deviceChanges, device, programFolder, programFolder, {}};
   }
   // The same without the keyboard, for the program's own wiring.
   ProgramDesktop Desktop(WindowFactory& windows, const std::filesystem::path& programFolder) {
     return {windows, dialogs,       tray, shell,         launcher,      settings,
-            guard,   deviceChanges, keys, programFolder, programFolder, "/nonexistent-home"};
+            guard,   deviceChanges, keys, programFolder, programFolder, "/nonexistent-home",
+            {}};
   }
 };
 

@@ -85,8 +85,13 @@ class FakeTray final : public Tray {
   void ShowBalloon(std::u16string_view title, std::u16string_view text) override {
     balloons.push_back({std::u16string(title), std::u16string(text)});
   }
-  bool RunSingleItemMenu(std::u16string_view itemText) override {
-    menuItems.emplace_back(itemText);
+  std::optional<std::size_t> RunMenu(std::span<const TrayMenuItem> items) override {
+    menuItems.clear();
+    menuChecked.clear();
+    for (const TrayMenuItem& item : items) {
+      menuItems.emplace_back(item.text);
+      menuChecked.push_back(item.checkable && item.checked);
+    }
     return chooseMenuItem;
   }
 
@@ -99,8 +104,9 @@ class FakeTray final : public Tray {
     std::u16string title, text;
   };
   std::vector<Balloon> balloons;
-  std::vector<std::u16string> menuItems;
-  bool chooseMenuItem = false;
+  std::vector<std::u16string> menuItems;  // of the last menu shown
+  std::vector<bool> menuChecked;
+  std::optional<std::size_t> chooseMenuItem;  // dismissed when empty
 };
 
 class FakeShell final : public Shell {

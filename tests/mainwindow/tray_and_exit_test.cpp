@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <tuple>
+
 #include "config/keymap_file.h"
 #include "main_window_fixture.h"
 #include "platform/messages.h"
@@ -31,22 +34,24 @@ TEST_F(MainWindowTest, TrayDoubleClickShowsWindowOnlyWithKeyboard) {
   EXPECT_TRUE(tray.menuItems.empty());
 }
 
-TEST_F(MainWindowTest, TrayMenuItemFollowsLanguage) {
-  for (auto [language, item] : {std::pair{"english", u"Exit"}, std::pair{"chinese", u"退出"}}) {
+TEST_F(MainWindowTest, TrayMenuItemsFollowLanguage) {
+  for (auto [language, autostart, item] : {std::tuple{"english", u"Start at login", u"Exit"},
+                                           std::tuple{"chinese", u"登录时启动", u"退出"}}) {
     FakeTray t;
     settings.values["Language"] = language;
     AppServices s = services;
     FakeKeyboardSession d;
-    AppServices local{windows, dialogs,       t, shell,         launcher,     settings,
-                      guard,   deviceChanges, d, folder.path(), folder.path()};
+    AppServices local{windows, dialogs,       t, shell,         launcher,      settings,
+                      guard,   deviceChanges, d, folder.path(), folder.path(), {}};
     auto c = std::make_unique<Configuration>();
     CVelkanDlg w(local, *c, *library, dialogPorts.Ports());
     FakeWindowHost h(w);
     w.Attach(h);
     w.OnInitDialog();
     t.owner->Send(WM_TRAY_NOTIFY, 0, kTrayRightButtonDown);
-    ASSERT_EQ(t.menuItems.size(), 1u);
-    EXPECT_EQ(t.menuItems[0], item);
+    ASSERT_EQ(t.menuItems.size(), 2u);
+    EXPECT_EQ(t.menuItems[0], autostart);
+    EXPECT_EQ(t.menuItems[1], item);
     EXPECT_FALSE(h.endResult) << "dismissing the menu keeps the program running";
   }
 }
@@ -55,10 +60,43 @@ TEST_F(MainWindowTest, TrayExitEndsWithoutWritingKeymap) {
   Start();
   const auto before = ReadAll(Keymap());
   config->block.brightness = 42;  // unsaved edit
-  tray.chooseMenuItem = true;
+  tray.chooseMenuItem = 1;
   tray.owner->Send(WM_TRAY_NOTIFY, 0, kTrayRightButtonDown);
   EXPECT_EQ(host.endResult, 1);
   EXPECT_EQ(ReadAll(Keymap()), before);
+}
+
+TEST_F(MainWindowTest, StartAtLoginIsSwitchedFromTheTrayMenuAndShowsItsState) {
+  services.autostart = {folder.path() / "config/autostart/tarsel.desktop", "/usr/bin/tarsel"};
+  Start();
+  const auto openMenu = [&](std::optional<std::size_t> choice) {
+    tray.chooseMenuItem = choice;
+    tray.owner->Send(WM_TRAY_NOTIFY, 0, kTrayRightButtonDown);
+  };
+  openMenu(std::nullopt);
+  EXPECT_EQ(tray.menuChecked, (std::vector<bool>{false, false}));
+
+  openMenu(0);
+  EXPECT_TRUE(std::filesystem::exists(services.autostart.entry));
+  openMenu(std::nullopt);
+  EXPECT_EQ(tray.menuChecked, (std::vector<bool>{true, false})) << "the entry written is on";
+
+  openMenu(0);
+  EXPECT_FALSE(std::filesystem::exists(services.autostart.entry));
+  EXPECT_FALSE(host.endResult) << "only Exit ends the program";
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(MainWindowTest, StartAtLoginThatCannotBeWrittenIsTold) {
+  std::ofstream(folder.path() / "config") << "a file where the folder should be";
+  services.autostart = {folder.path() / "config/autostart/tarsel.desktop", "/usr/bin/tarsel"};
+  Start();
+  const std::size_t before = dialogs.shown.size();
+  tray.chooseMenuItem = 0;
+  tray.owner->Send(WM_TRAY_NOTIFY, 0, kTrayRightButtonDown);
+  ASSERT_EQ(dialogs.shown.size(), before + 1);
+  EXPECT_TRUE(dialogs.shown.back().text.starts_with(u"Start at login could not be changed: "));
+  EXPECT_EQ(dialogs.shown.back().caption, u"Start at login");
 }
 
 TEST_F(MainWindowTest, CloseButtonWritesTheSavedCopy) {
