@@ -7,6 +7,7 @@
 #include "config/utf_text.h"
 #include "keyassign/host_action.h"
 #include "lighting/color_view.h"
+#include "lighting/effects.h"
 #include "mainwindow/keyboard_view.h"
 #include "platform/messages.h"
 #include "skin/skin_palette.h"
@@ -363,6 +364,7 @@ void CVelkanDlg::SetSlidersFromBlock() {
 }
 
 void CVelkanDlg::OnDeviceStateReady(intptr_t lParam) {
+  const uint8_t effectShown = config_.block.effect;
   services_.device.TakeDeviceState(config_);
   // After the profile manager the block may hold a loaded profile, whose report rate Save is to
   // send: only a fresh read takes the keyboard's.
@@ -370,10 +372,23 @@ void CVelkanDlg::OnDeviceStateReady(intptr_t lParam) {
   SetSlidersFromBlock();
   RecomputeKeyChanged(config_, state_.keyChanged);
   if (lParam == 0) services_.device.ReadLighting(config_.block);
+  FollowEffect(effectShown);
   SetSlidersFromBlock();
   SaveKeymap(KeymapSource::Live);
   host_->Repaint();
   if (lParam == 0) RunFirmwareCheck();
+}
+
+void CVelkanDlg::FollowEffect(uint8_t effectShown) {
+  // A refresh may bring another effect than the one shown. The colour view exists only for the
+  // per-key layouts: left on with another effect, the keyboard picture would ignore every click
+  // and offer no way back. A newly reported per-key layout opens in it, as when picked.
+  const uint8_t effect = config_.block.effect;
+  if (!IsPerKeyEffect(effect)) {
+    state_.colorEditView = false;
+  } else if (effect != effectShown) {
+    state_.colorEditView = true;
+  }
 }
 
 void CVelkanDlg::SaveKeymap(KeymapSource source) {

@@ -131,6 +131,8 @@ class CVelkanDlg final : public WindowHandler {
   };
 
   void OnDeviceStateReady(intptr_t lParam);
+  // Sets the keyboard picture's view after a refresh; effectShown is the effect before it.
+  void FollowEffect(uint8_t effectShown);
   void OnTrayNotify(intptr_t mouseMessage);
   // Writes or removes the start-at-login entry; a failure is told in a message box.
   void SetAutostart(bool on);

@@ -109,5 +109,33 @@ TEST_F(MainWindowTest, DeviceStateReadyTakesTheReadSetsSlidersAndWritesKeymap) {
   EXPECT_EQ(onDisk->block.reportRate, 2);
 }
 
+// After a replug the keyboard may report another effect than the one shown; the colour view
+// must follow it, or the keyboard picture ignores every click with no way back.
+TEST_F(MainWindowTest, RefreshSetsTheKeyboardViewFromTheReportedEffect) {
+  struct Case {
+    uint8_t shown;
+    bool colourView;
+    uint8_t reported;
+    bool expected;
+  } cases[] = {
+      {51, true, 3, false},  // per-key layout replaced by a built-in effect
+      {52, true, 52, true},  // same layout: the user's view stays
+      {52, false, 52, false},
+      {3, false, 53, true},  // a per-key layout now: shown in colour, as when picked
+      {51, false, 53, true},
+      {3, false, 1, false},
+  };
+  Start();
+  for (const Case& c : cases) {
+    config->block.effect = c.shown;
+    dlg.state().colorEditView = c.colourView;
+    DeviceStateBlock read = config->block;
+    read.effect = c.reported;
+    device.readBlock = read;
+    host.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);
+    EXPECT_EQ(dlg.state().colorEditView, c.expected) << int(c.shown) << " -> " << int(c.reported);
+  }
+}
+
 }  // namespace
 }  // namespace tarsel::testing
