@@ -62,7 +62,7 @@ CKeyMap::~CKeyMap() {
 std::optional<PendingAssignment> CKeyMap::Run(const DialogOwner& owner,
                                               const KeyAssignmentRequest& request,
                                               const MacroLibrary& library) {
-  Open(&owner.window, owner.language, owner.programFolder, request, library);
+  Open(&owner.window, owner.language, owner.resourceFolder, request, library);
   const int result = host_->RunModal();
   return Close(result);
 }

@@ -64,7 +64,7 @@ CMacroRecordDlg::~CMacroRecordDlg() {
 std::optional<MacroSlotMoves> CMacroRecordDlg::Run(const DialogOwner& owner,
                                                    MacroLibrary& library) {
   Open(library,
-       {&owner.window, SkinFolder(owner.programFolder, owner.language).string(), owner.language});
+       {&owner.window, SkinFolder(owner.resourceFolder, owner.language).string(), owner.language});
   const int result = host_->RunModal();
   return Close(library, result);
 }
