@@ -53,23 +53,23 @@ DialogOwner CVelkanDlg::Owner() const {
 }
 
 bool CVelkanDlg::OnInitDialog() {
-  // 2-3: language and title.
+  // Language and title.
   language_ = ReadLanguage(services_.settings);
   host_->SetTitle(kWindowTitle);
   state_.colorEditView = false;
-  // 4: sliders at their start places, sized to their track pictures.
+  // Sliders at their start places, sized to their track pictures.
   speedSlider_.Place(28, 303);
   brightnessSlider_.Place(28, 260);
   reportRateSlider_.Place(28, 530);
-  // 5: region table (built with the state), 6: the updater's firmware version.
+  // Region table (built with the state), the updater's firmware version.
   packageVersion_ = ReadVersionFile(services_.resourceFolder);
-  // 7-8: skin folder; the window takes the size of its background picture.
+  // Skin folder; the window takes the size of its background picture.
   skinFolder_ = SkinFolder(services_.resourceFolder, language_);
   if (!host_->SizeToBackground()) host_->Resize(kFallbackClientSize);
-  // 9: no key changed, none under the pointer.
+  // No key changed, none under the pointer.
   state_.keyChanged.fill(false);
   state_.hoveredKey = kNoKey;
-  // 10: hot-plug notices reach the UI thread as posted messages.
+  // Hot-plug notices reach the UI thread as posted messages.
   MessageSink& messages = host_->Messages();
   deviceWatchStarted_ = services_.deviceChanges.Start([&messages](DeviceChange change) {
     messages.Post(WM_DEVICECHANGE,
@@ -80,15 +80,15 @@ bool CVelkanDlg::OnInitDialog() {
     services_.dialogs.ShowMessageBox(host_, u"Cannot register for Wdm2 class device notification",
                                      u"", MessageBoxButtons::Ok);
   }
-  // 11: all sections unfolded.
+  // All sections unfolded.
   state_.lightingCollapsed = state_.gameModeCollapsed = false;
   state_.responseTimeCollapsed = state_.reportRateCollapsed = false;
   state_.Relayout();
-  // 12: slider ranges and start positions.
+  // Slider ranges and start positions.
   InitSlider(speedSlider_, kSpeedSliderId, 9, std::nullopt);
   InitSlider(brightnessSlider_, kBrightnessSliderId, 50, 1);
   InitSlider(reportRateSlider_, kReportRateSliderId, 3, 1);
-  // 13-14: macro library and key labels.
+  // Macro library and key labels.
   // A library that can be neither read nor created stays empty; the program goes on.
   {
     const MacroLoadResult loaded = LoadMacroFile(library_, programFolder());
@@ -97,20 +97,20 @@ bool CVelkanDlg::OnInitDialog() {
                            std::filesystem::exists(MacroFilePath(programFolder()), ignored);
   }
   keyLabels_ = KeyLabels::BuildKeyLabels();
-  // 15: no pop-up open.
+  // No pop-up open.
   state_.effectListOpen = state_.responseListOpen = state_.helpPanelOpen = false;
-  // 16: keymap.bin must be in the block before the keyboard's values are read over it.
+  // keymap.bin must be in the block before the keyboard's values are read over it.
   LoadKeymapAtStartup(config_, programFolder());
   // The sliders show what was loaded; left at their start positions, the first paint pass would
   // copy those over the loaded brightness, speed and report rate.
   SetSlidersFromBlock();
-  // 17-18: the keyboard; without it the window stays hidden behind the tray icon.
+  // The keyboard; without it the window stays hidden behind the tray icon.
   services_.device.Bind(messages, config_);
   bool keyboardPresent = services_.device.OpenAndStartInitialRead(messages);
   keyboardPresent = services_.device.OpenAndStartListener(messages) && keyboardPresent;
-  // 19: tray icon.
+  // Tray icon.
   trayAdded_ = services_.tray.Add(kWindowTitle, messages);
-  // 20: show, unless the keyboard is missing. Without a tray to come back from, a hidden window
+  // Show, unless the keyboard is missing. Without a tray to come back from, a hidden window
   // would be lost, so say why it is shown instead.
   if (keyboardPresent) {
     host_->Show(ShowState::Normal);

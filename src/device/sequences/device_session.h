@@ -38,10 +38,11 @@ class DeviceSession {
   DeviceSession(const DeviceSession&) = delete;
   DeviceSession& operator=(const DeviceSession&) = delete;
 
-  // Start-up step 17: opens the command interface and starts the initial read from the block as
+  // At start-up: opens the command interface and starts the initial read from the block as
   // keymap.bin left it. False when the keyboard's command interface is absent.
   bool OpenCommandAndStartInitialRead();
-  // Start-up step 18: opens the event interface and starts the listener. False when absent.
+  // At start-up, after the command interface: opens the event interface and starts the listener.
+  // False when absent.
   bool OpenEventAndStartListener();
 
   // From the handler of WM_DEVICE_STATE_READY: adopts a finished initial read (block, its saved
