@@ -17,13 +17,13 @@ constexpr Rect kLoopFieldRect{296, 331, 296 + 84 - 1, 331 + 18 - 1};
 constexpr Rect kMacroListRect{20, 80, 20 + 113 - 1, 80 + 275 - 1};
 constexpr Rect kEventListRect{150, 80, 150 + 113 - 1, 80 + 275 - 1};
 
-struct ButtonSpec {
+struct ButtonPictures {
   Rect rect;
   std::string_view normal;
   std::string_view active;  // pointer over, or ticked for the two boxes
 };
 
-constexpr std::array<ButtonSpec, kMacroButtonCount> kButtons = {{
+constexpr std::array<ButtonPictures, kMacroButtonCount> kButtons = {{
     {{290, 100, 379, 124}, "Record-normal.png", "Record-over.png"},
     {{368, 168, 382, 182}, "Pane.png", "PaneMakingTick.png"},
     {{296, 315, 310, 329}, "Pane.png", "PaneMakingTick.png"},
@@ -181,9 +181,9 @@ void CMacroRecordDlg::OnPaint(Canvas& canvas) {
 }
 
 void CMacroRecordDlg::PaintButton(Canvas& canvas, int index) {
-  const ButtonSpec& spec = kButtons[std::size_t(index)];
-  canvas.DrawSkinImage(buttonState_[std::size_t(index)] ? spec.active : spec.normal, spec.rect.left,
-                       spec.rect.top);
+  const ButtonPictures& button = kButtons[std::size_t(index)];
+  canvas.DrawSkinImage(buttonState_[std::size_t(index)] ? button.active : button.normal,
+                       button.rect.left, button.rect.top);
   if (index != kButtonRecord) return;
   const bool on = editor_.RecordButtonOn();
   if (language_ == Language::Chinese) {

@@ -50,7 +50,7 @@ class FakeHidNode final : public HidNode {
   std::shared_ptr<FakeNodeState> state_;
 };
 
-struct FakeNodeSpec {
+struct FakeNodeSetup {
   HidNodeInfo info;
   std::optional<Bytes> sysfsDescriptor;
   std::optional<Bytes> nodeDescriptor;
@@ -58,24 +58,24 @@ struct FakeNodeSpec {
 
 class FakeHidNodes final : public HidNodeSystem {
  public:
-  explicit FakeHidNodes(std::vector<FakeNodeSpec> nodes) : nodes_(std::move(nodes)) {
-    for (const FakeNodeSpec& spec : nodes_)
-      states_[spec.info.node] = std::make_shared<FakeNodeState>();
+  explicit FakeHidNodes(std::vector<FakeNodeSetup> nodes) : nodes_(std::move(nodes)) {
+    for (const FakeNodeSetup& setup : nodes_)
+      states_[setup.info.node] = std::make_shared<FakeNodeState>();
   }
   std::shared_ptr<FakeNodeState> State(const std::string& node) { return states_.at(node); }
 
   std::vector<HidNodeInfo> Enumerate() override {
     std::vector<HidNodeInfo> infos;
-    for (const FakeNodeSpec& spec : nodes_) infos.push_back(spec.info);
+    for (const FakeNodeSetup& setup : nodes_) infos.push_back(setup.info);
     return infos;
   }
   std::optional<Bytes> SysfsDescriptor(const std::string& node) override {
-    const FakeNodeSpec* spec = Find(node);
-    return spec ? spec->sysfsDescriptor : std::nullopt;
+    const FakeNodeSetup* setup = Find(node);
+    return setup ? setup->sysfsDescriptor : std::nullopt;
   }
   std::optional<Bytes> NodeDescriptor(const std::string& node) override {
-    const FakeNodeSpec* spec = Find(node);
-    return spec ? spec->nodeDescriptor : std::nullopt;
+    const FakeNodeSetup* setup = Find(node);
+    return setup ? setup->nodeDescriptor : std::nullopt;
   }
   std::unique_ptr<HidNode> Open(const std::string& node) override {
     if (Find(node) == nullptr) return nullptr;
@@ -83,14 +83,14 @@ class FakeHidNodes final : public HidNodeSystem {
   }
 
  private:
-  const FakeNodeSpec* Find(const std::string& node) const {
-    for (const FakeNodeSpec& spec : nodes_) {
-      if (spec.info.node == node) return &spec;
+  const FakeNodeSetup* Find(const std::string& node) const {
+    for (const FakeNodeSetup& setup : nodes_) {
+      if (setup.info.node == node) return &setup;
     }
     return nullptr;
   }
 
-  std::vector<FakeNodeSpec> nodes_;
+  std::vector<FakeNodeSetup> nodes_;
   std::map<std::string, std::shared_ptr<FakeNodeState>> states_;
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 using testing::Bytes;
 using testing::FakeHidNodes;
-using testing::FakeNodeSpec;
+using testing::FakeNodeSetup;
 using testing::FakeNodeState;
 
 TEST(HidapiTransport, ListsOnlyPathsItCanOpenAgain) {
@@ -54,8 +54,8 @@ const Bytes kIdFourFirst = NumberedCollections({4, 5});
 constexpr uint16_t kVendor = 0x04D9;
 constexpr uint16_t kProduct = 0xA1DD;
 
-FakeNodeSpec Node(int number, int interfaceNumber, std::optional<Bytes> sysfs,
-                  std::optional<Bytes> fromNode = std::nullopt) {
+FakeNodeSetup Node(int number, int interfaceNumber, std::optional<Bytes> sysfs,
+                   std::optional<Bytes> fromNode = std::nullopt) {
   return {{"/dev/hidraw" + std::to_string(number), kVendor, kProduct, interfaceNumber},
           std::move(sysfs),
           std::move(fromNode)};
@@ -85,7 +85,7 @@ Read ReadOne(HidDevice& device, std::size_t bufferSize) {
 TEST(HidapiTransport, MarksTheNodeWhoseFourthCollectionCarriesReportIdFour) {
   struct Case {
     const char* name;
-    std::vector<FakeNodeSpec> nodes;
+    std::vector<FakeNodeSetup> nodes;
     std::vector<std::string> paths;
   };
   const Case cases[] = {
