@@ -65,9 +65,10 @@ TEST(MacroEndToEndTest, ARecordedMacroReachesTheKeyboardsMacroSlot) {
   FakeServices fakes;
   QtKeySource keys;
   const ProgramDesktop d = fakes.Desktop(windows, folder.path());
-  const ProgramDesktop desktop{d.windows,  d.dialogs,      d.tray,          d.shell,
-                               d.launcher, d.settings,     d.instanceGuard, d.deviceChanges,
-                               keys,       d.programFolder};
+  const ProgramDesktop desktop{d.windows,  d.dialogs,       d.tray,           d.shell,
+                               d.launcher, d.settings,      d.instanceGuard,  d.deviceChanges,
+                               keys,       d.programFolder, d.resourceFolder, d.homeFolder,
+                               d.autostart};
   TarselProgram program(transport, desktop,
                         [](std::chrono::milliseconds delay, std::function<void()> task) {
                           QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
