@@ -11,7 +11,7 @@
 #include "config/configuration.h"
 #include "config/key_labels.h"
 #include "config/keymap_file.h"
-#include "device/sequences/host_action.h"
+#include "keyassign/host_action.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const tarsel::KeyLabels labels = tarsel::KeyLabels::BuildKeyLabels();
