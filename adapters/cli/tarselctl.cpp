@@ -113,6 +113,8 @@ int ReportWrite(Context& context, const WriteResult& result) {
       return kExitOk;
     case WriteStatus::Confirmed:
       return kExitOk;
+    case WriteStatus::NoKeyboard:
+      return Fail(context, kExitNoKeyboard, "no keyboard found");
     case WriteStatus::NotConfirmed:
       break;
   }
@@ -130,7 +132,7 @@ bool LightingReadBack(Keyboard& keyboard, const DeviceStateBlock& block) {
   auto lock = keyboard.Link().LockCommands();
   for (int attempt = 0; attempt < kTries; ++attempt) {
     DeviceStateBlock read = block;
-    if (!keyboard.Sequences().Commands().GetLighting(read)) return false;  // no answer
+    if (keyboard.Sequences().Commands().GetLighting(read) != HidStatus::Ok) return false;
     if (ChangedRegions(read, block).empty()) return true;
     keyboard.Time().Sleep(std::chrono::milliseconds(50));
   }
@@ -177,7 +179,7 @@ int RunList(Context& context, const std::vector<std::string>& args) {
   bool haveVersion = false;
   if (command && keyboard.OpenCommand()) {
     auto lock = keyboard.Link().LockCommands();
-    haveVersion = keyboard.Sequences().Commands().GetVersion(version);
+    haveVersion = keyboard.Sequences().Commands().GetVersion(version) == HidStatus::Ok;
   } else if (command) {
     // Present but closed to this user is no missing keyboard: say so, and how to open it.
     const HidOpenProblem problem = keyboard.Transport().DiagnoseOpen(*command);

@@ -38,19 +38,19 @@ void SequencesKeyboardSession::TakeDeviceState(Configuration&) {
 bool SequencesKeyboardSession::ReadReportRate(DeviceStateBlock& block) {
   if (!link_.IsCommandInterfaceOpen()) return false;
   auto lock = link_.LockCommands();
-  return CommandSet(link_, clock_).GetReportRate(block);
+  return CommandSet(link_, clock_).GetReportRate(block) == HidStatus::Ok;
 }
 
 bool SequencesKeyboardSession::ReadLighting(DeviceStateBlock& block) {
   if (!link_.IsCommandInterfaceOpen()) return false;
   auto lock = link_.LockCommands();
-  return CommandSet(link_, clock_).GetLighting(block);
+  return CommandSet(link_, clock_).GetLighting(block) == HidStatus::Ok;
 }
 
 bool SequencesKeyboardSession::ReadKeyEnable(DeviceStateBlock& block) {
   if (!link_.IsCommandInterfaceOpen()) return false;
   auto lock = link_.LockCommands();
-  return CommandSet(link_, clock_).ReadKeyEnable(block);
+  return CommandSet(link_, clock_).ReadKeyEnable(block) == HidStatus::Ok;
 }
 
 bool SequencesKeyboardSession::WriteChanges(Configuration&) {
@@ -62,7 +62,7 @@ bool SequencesKeyboardSession::RestoreFactorySettings(Configuration&) {
   bool reset = false;
   {
     auto lock = link_.LockCommands();
-    reset = CommandSet(link_, clock_).FactoryResetSequence();
+    reset = CommandSet(link_, clock_).FactoryResetSequence() == HidStatus::Ok;
   }
   return reset && session_->ReadWholeDevice();
 }

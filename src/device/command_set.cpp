@@ -31,232 +31,266 @@ static_assert(kKeyEnableSize <= kPageDataSize);
 
 }  // namespace
 
-bool CommandSet::Send(CommandCode command, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4,
-                      uint8_t p5, uint8_t p6) {
+HidStatus CommandSet::Send(CommandCode command, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4,
+                           uint8_t p5, uint8_t p6) {
   return link_.SendFeature(static_cast<uint8_t>(command), p1, p2, p3, p4, p5, p6);
 }
 
-bool CommandSet::WritePages(std::span<const uint8_t> region, PagePause pacing, int pauseMs) {
+HidStatus CommandSet::WritePages(std::span<const uint8_t> region, PagePause pacing, int pauseMs) {
   const std::size_t pageCount = (region.size() + kPageDataSize - 1) / kPageDataSize;
   for (std::size_t j = 0; j < pageCount; ++j) {
     PageData page{};  // a short region is padded with zeros
     const auto chunk = region.subspan(j * kPageDataSize,
                                       std::min(kPageDataSize, region.size() - j * kPageDataSize));
     std::copy(chunk.begin(), chunk.end(), page.begin());
-    if (!link_.WritePage(page)) return false;
+    if (const HidStatus status = link_.WritePage(page); status != HidStatus::Ok) return status;
     const bool last = j + 1 == pageCount;
     if (pacing == PagePause::AfterEach || (pacing == PagePause::Between && !last)) Pause(pauseMs);
   }
-  return true;
+  return HidStatus::Ok;
 }
 
-bool CommandSet::ReadPages(std::span<uint8_t> destination, std::size_t pageCount, PagePause pacing,
-                           int pauseMs) {
+HidStatus CommandSet::ReadPages(std::span<uint8_t> destination, std::size_t pageCount,
+                                PagePause pacing, int pauseMs) {
   std::vector<uint8_t> received(pageCount * kPageDataSize);
   for (std::size_t j = 0; j < pageCount; ++j) {
     PageData page{};
-    if (!link_.ReadPage(page)) return false;
+    if (const HidStatus status = link_.ReadPage(page); status != HidStatus::Ok) return status;
     std::copy(page.begin(), page.end(), received.begin() + j * kPageDataSize);
     const bool last = j + 1 == pageCount;
     if (pacing == PagePause::AfterEach || (pacing == PagePause::Between && !last)) Pause(pauseMs);
   }
   std::copy_n(received.begin(), std::min(destination.size(), received.size()), destination.begin());
-  return true;
+  return HidStatus::Ok;
 }
 
-bool CommandSet::SetReportRate(const DeviceStateBlock& block) {
-  if (!Send(CommandCode::SetReportRate, block.reportRate)) return false;
+HidStatus CommandSet::SetReportRate(const DeviceStateBlock& block) {
+  if (const HidStatus status = Send(CommandCode::SetReportRate, block.reportRate);
+      status != HidStatus::Ok)
+    return status;
   Pause(10);
-  return true;
+  return HidStatus::Ok;
 }
 
-bool CommandSet::GetReportRate(DeviceStateBlock& block) {
+HidStatus CommandSet::GetReportRate(DeviceStateBlock& block) {
   FeatureReport reply{};
-  if (!Send(CommandCode::GetReportRate)) return false;
+  if (const HidStatus status = Send(CommandCode::GetReportRate); status != HidStatus::Ok)
+    return status;
   Pause(10);
-  if (!Fetch(reply)) return false;
+  if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;
   Pause(10);
   block.reportRate = reply[2];
-  return true;
+  return HidStatus::Ok;
 }
 
-bool CommandSet::SetResponseTime(const DeviceStateBlock& block) {
-  if (!Send(CommandCode::SetResponseTime, block.responseTime)) return false;
+HidStatus CommandSet::SetResponseTime(const DeviceStateBlock& block) {
+  if (const HidStatus status = Send(CommandCode::SetResponseTime, block.responseTime);
+      status != HidStatus::Ok)
+    return status;
   Pause(10);
-  return true;
+  return HidStatus::Ok;
 }
 
-bool CommandSet::GetResponseTime(DeviceStateBlock& block) {
+HidStatus CommandSet::GetResponseTime(DeviceStateBlock& block) {
   FeatureReport reply{};
-  if (!Send(CommandCode::GetResponseTime)) return false;
+  if (const HidStatus status = Send(CommandCode::GetResponseTime); status != HidStatus::Ok)
+    return status;
   Pause(10);
-  if (!Fetch(reply)) return false;
+  if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;
   Pause(10);
   block.responseTime = reply[2];
-  return true;
+  return HidStatus::Ok;
 }
 
-bool CommandSet::SetLighting(const DeviceStateBlock& block, LightingPhase phase) {
+HidStatus CommandSet::SetLighting(const DeviceStateBlock& block, LightingPhase phase) {
   const uint8_t brightness = phase == LightingPhase::Close ? block.brightness : 0;
-  if (!Send(CommandCode::SetLighting, static_cast<uint8_t>(phase), block.effect,
-            static_cast<uint8_t>(kSpeedBase - block.speed), brightness, block.colorChoice,
-            block.direction)) {
-    return false;
+  if (const HidStatus status = Send(CommandCode::SetLighting, static_cast<uint8_t>(phase),
+                                    block.effect, static_cast<uint8_t>(kSpeedBase - block.speed),
+                                    brightness, block.colorChoice, block.direction);
+      status != HidStatus::Ok) {
+    return status;
   }
   Pause(10);
-  return true;
+  return HidStatus::Ok;
 }
 
-bool CommandSet::GetLighting(DeviceStateBlock& block) {
+HidStatus CommandSet::GetLighting(DeviceStateBlock& block) {
   FeatureReport reply{};
-  if (!Send(CommandCode::GetLighting)) return false;
+  if (const HidStatus status = Send(CommandCode::GetLighting); status != HidStatus::Ok)
+    return status;
   Pause(10);
-  if (!Fetch(reply)) return false;
+  if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;
   block.effect = reply[3];
   block.speed = static_cast<uint8_t>(kSpeedBase - reply[4]);
   block.brightness = reply[5];
   block.colorChoice = reply[6];
   block.direction = reply[7];
-  return true;
+  return HidStatus::Ok;
 }
 
-bool CommandSet::SetGameMode(DeviceStateBlock& block) {
-  const bool sent = Send(CommandCode::SetGameMode, block.gameMode);
-  if (sent) Pause(20);
+HidStatus CommandSet::SetGameMode(DeviceStateBlock& block) {
+  const HidStatus sent = Send(CommandCode::SetGameMode, block.gameMode);
+  if (sent == HidStatus::Ok) Pause(20);
   ApplyWinLockToEnable(block);
   return sent;
 }
 
-bool CommandSet::SetGameModeOn() {
-  if (!Send(CommandCode::SetGameMode, 1)) return false;
+HidStatus CommandSet::SetGameModeOn() {
+  if (const HidStatus status = Send(CommandCode::SetGameMode, 1); status != HidStatus::Ok)
+    return status;
   Pause(20);
-  return true;
+  return HidStatus::Ok;
 }
 
-bool CommandSet::GetGameMode(DeviceStateBlock& block) {
+HidStatus CommandSet::GetGameMode(DeviceStateBlock& block) {
   FeatureReport reply{};
-  if (!Send(CommandCode::GetGameMode)) return false;
+  if (const HidStatus status = Send(CommandCode::GetGameMode); status != HidStatus::Ok)
+    return status;
   Pause(5);
-  if (!Fetch(reply)) return false;
+  if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;
   block.gameMode = reply[2];
-  return true;
+  return HidStatus::Ok;
 }
 
-bool CommandSet::SetPaletteColor(const DeviceStateBlock& block, std::size_t entry) {
-  if (entry >= kPaletteEntries) return false;
+HidStatus CommandSet::SetPaletteColor(const DeviceStateBlock& block, std::size_t entry) {
+  if (entry >= kPaletteEntries) return HidStatus::Failed;
   const RgbColor& color = block.palette[entry];
-  if (!Send(CommandCode::SetPaletteColor, 0, static_cast<uint8_t>(entry), color[0], color[1],
-            color[2])) {
-    return false;
+  if (const HidStatus status = Send(CommandCode::SetPaletteColor, 0, static_cast<uint8_t>(entry),
+                                    color[0], color[1], color[2]);
+      status != HidStatus::Ok) {
+    return status;
   }
   Pause(20);
-  return true;
+  return HidStatus::Ok;
 }
 
-bool CommandSet::GetPaletteColor(DeviceStateBlock& block, std::size_t entry) {
-  if (entry >= kPaletteEntries) return false;
+HidStatus CommandSet::GetPaletteColor(DeviceStateBlock& block, std::size_t entry) {
+  if (entry >= kPaletteEntries) return HidStatus::Failed;
   FeatureReport reply{};
-  if (!Send(CommandCode::GetPaletteColor, 0, static_cast<uint8_t>(entry))) return false;
+  if (const HidStatus status = Send(CommandCode::GetPaletteColor, 0, static_cast<uint8_t>(entry));
+      status != HidStatus::Ok)
+    return status;
   Pause(1);
-  if (!Fetch(reply)) return false;
+  if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;
   Pause(1);
   block.palette[entry] = {reply[4], reply[5], reply[6]};
-  return true;
+  return HidStatus::Ok;
 }
 
-bool CommandSet::WriteKeyMap(const DeviceStateBlock& block) {
-  if (!Send(CommandCode::WriteKeyMap, 0, 0, kKeyMapPages)) return false;
+HidStatus CommandSet::WriteKeyMap(const DeviceStateBlock& block) {
+  if (const HidStatus status = Send(CommandCode::WriteKeyMap, 0, 0, kKeyMapPages);
+      status != HidStatus::Ok)
+    return status;
   Pause(50);
-  if (!WritePages(BytesOf(block.keyMap), PagePause::None, 0)) return false;
+  if (const HidStatus status = WritePages(BytesOf(block.keyMap), PagePause::None, 0);
+      status != HidStatus::Ok)
+    return status;
   Pause(60);
-  return true;
+  return HidStatus::Ok;
 }
 
-bool CommandSet::ReadKeyMap(DeviceStateBlock& block) {
+HidStatus CommandSet::ReadKeyMap(DeviceStateBlock& block) {
   // The request carries no page count; the keyboard sends eight pages all the same.
   FeatureReport reply{};
-  if (!Send(CommandCode::ReadKeyMap)) return false;
-  if (!Fetch(reply)) return false;
+  if (const HidStatus status = Send(CommandCode::ReadKeyMap); status != HidStatus::Ok)
+    return status;
+  if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;
   return ReadPages(BytesOf(block.keyMap), kKeyMapPages, PagePause::None, 0);
 }
 
-bool CommandSet::WriteKeyEnable(const DeviceStateBlock& block) {
-  if (!Send(CommandCode::WriteKeyEnable, 0, 0, kKeyEnableSize)) return false;
+HidStatus CommandSet::WriteKeyEnable(const DeviceStateBlock& block) {
+  if (const HidStatus status = Send(CommandCode::WriteKeyEnable, 0, 0, kKeyEnableSize);
+      status != HidStatus::Ok)
+    return status;
   Pause(10);
   return WritePages(BytesOf(block.keyEnable), PagePause::None, 0);
 }
 
-bool CommandSet::ReadKeyEnable(DeviceStateBlock& block) {
+HidStatus CommandSet::ReadKeyEnable(DeviceStateBlock& block) {
   FeatureReport reply{};
-  if (!Send(CommandCode::ReadKeyEnable, 0, 0, kKeyEnableSize)) return false;
-  if (!Fetch(reply)) return false;
-  if (!ReadPages(BytesOf(block.keyEnable), 1, PagePause::None, 0)) return false;
+  if (const HidStatus status = Send(CommandCode::ReadKeyEnable, 0, 0, kKeyEnableSize);
+      status != HidStatus::Ok)
+    return status;
+  if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;
+  if (const HidStatus status = ReadPages(BytesOf(block.keyEnable), 1, PagePause::None, 0);
+      status != HidStatus::Ok)
+    return status;
   DeriveWinLock(block);
-  return true;
+  return HidStatus::Ok;
 }
 
-bool CommandSet::WriteMacroSlot(const MacroSlot& slot, std::size_t index) {
-  if (index >= kMacroSlotCount) return false;
-  if (!Send(CommandCode::WriteMacroSlot, 0, static_cast<uint8_t>(index), kMacroSlotPages)) {
-    return false;
+HidStatus CommandSet::WriteMacroSlot(const MacroSlot& slot, std::size_t index) {
+  if (index >= kMacroSlotCount) return HidStatus::Failed;
+  if (const HidStatus status =
+          Send(CommandCode::WriteMacroSlot, 0, static_cast<uint8_t>(index), kMacroSlotPages);
+      status != HidStatus::Ok) {
+    return status;
   }
   Pause(1);
   return WritePages(BytesOf(slot), PagePause::Between, 0);
 }
 
-bool CommandSet::ReadMacroSlot(DeviceStateBlock& block, std::size_t index) {
-  if (index >= kMacroSlotCount) return false;
+HidStatus CommandSet::ReadMacroSlot(DeviceStateBlock& block, std::size_t index) {
+  if (index >= kMacroSlotCount) return HidStatus::Failed;
   // No page count in the request, as for the key map.
   FeatureReport reply{};
-  if (!Send(CommandCode::ReadMacroSlot, 0, static_cast<uint8_t>(index))) return false;
-  if (!Fetch(reply)) return false;
+  if (const HidStatus status = Send(CommandCode::ReadMacroSlot, 0, static_cast<uint8_t>(index));
+      status != HidStatus::Ok)
+    return status;
+  if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;
   return ReadPages(BytesOf(block.macroSlots[index]), kMacroSlotPages, PagePause::None, 0);
 }
 
-bool CommandSet::WriteColorPage(const DeviceStateBlock& block, std::size_t page) {
-  if (page >= kColorPageCount) return false;
-  if (!Send(CommandCode::WriteColorPage, 0, static_cast<uint8_t>(page), kColorPagePages)) {
-    return false;
+HidStatus CommandSet::WriteColorPage(const DeviceStateBlock& block, std::size_t page) {
+  if (page >= kColorPageCount) return HidStatus::Failed;
+  if (const HidStatus status =
+          Send(CommandCode::WriteColorPage, 0, static_cast<uint8_t>(page), kColorPagePages);
+      status != HidStatus::Ok) {
+    return status;
   }
   Pause(5);
   return WritePages(BytesOf(block.colorPages[page]), PagePause::AfterEach, 5);
 }
 
-bool CommandSet::ReadColorPage(DeviceStateBlock& block, std::size_t page) {
-  if (page >= kColorPageCount) return false;
+HidStatus CommandSet::ReadColorPage(DeviceStateBlock& block, std::size_t page) {
+  if (page >= kColorPageCount) return HidStatus::Failed;
   FeatureReport reply{};
-  if (!Send(CommandCode::ReadColorPage, 0, static_cast<uint8_t>(page), kColorPagePages)) {
-    return false;
+  if (const HidStatus status =
+          Send(CommandCode::ReadColorPage, 0, static_cast<uint8_t>(page), kColorPagePages);
+      status != HidStatus::Ok) {
+    return status;
   }
   Pause(5);
-  if (!Fetch(reply)) return false;
+  if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;
   Pause(5);
   return ReadPages(BytesOf(block.colorPages[page]), kColorPagePages, PagePause::AfterEach, 5);
 }
 
-bool CommandSet::FactoryReset() {
-  if (!Send(CommandCode::FactoryReset, 0xFF)) return false;
+HidStatus CommandSet::FactoryReset() {
+  if (const HidStatus status = Send(CommandCode::FactoryReset, 0xFF); status != HidStatus::Ok)
+    return status;
   Pause(300);
-  return true;
+  return HidStatus::Ok;
 }
 
-bool CommandSet::FactoryResetSequence() {
-  if (!FactoryReset()) return false;
+HidStatus CommandSet::FactoryResetSequence() {
+  if (const HidStatus status = FactoryReset(); status != HidStatus::Ok) return status;
   for (int i = 0; i < 2; ++i) {
-    if (!SetGameModeOn()) return false;
+    if (const HidStatus status = SetGameModeOn(); status != HidStatus::Ok) return status;
     Pause(300);
   }
-  return true;
+  return HidStatus::Ok;
 }
 
-bool CommandSet::GetVersion(std::array<uint8_t, 4>& firmwareVersion) {
+HidStatus CommandSet::GetVersion(std::array<uint8_t, 4>& firmwareVersion) {
   FeatureReport reply{};
-  if (!Send(CommandCode::GetVersion)) return false;
+  if (const HidStatus status = Send(CommandCode::GetVersion); status != HidStatus::Ok)
+    return status;
   Pause(10);
-  if (!Fetch(reply)) return false;
+  if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;
   Pause(10);
   firmwareVersion = {reply[2], reply[3], 0, 0};
-  return true;
+  return HidStatus::Ok;
 }
 
 }  // namespace tarsel

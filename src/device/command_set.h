@@ -20,42 +20,43 @@ enum class LightingPhase : uint8_t {
   Close = 2,
 };
 
-// Every command returns whether all of its transfers worked. A command stops at its first failed
-// transfer; a read stores into the block only when the whole transfer worked. An index out of
-// range sends nothing and fails. The caller holds DeviceLink::LockCommands() around a sequence.
+// Every command returns Ok when all of its transfers worked, else the status of the first that did
+// not, where it stops; a read stores into the block only when the whole transfer worked. An index
+// out of range sends nothing and gives Failed. The caller holds DeviceLink::LockCommands() around a
+// sequence.
 class CommandSet {
  public:
   CommandSet(DeviceLink& link, Clock& clock) : link_(link), clock_(clock) {}
 
-  bool SetReportRate(const DeviceStateBlock& block);
-  bool GetReportRate(DeviceStateBlock& block);
-  bool SetResponseTime(const DeviceStateBlock& block);
-  bool GetResponseTime(DeviceStateBlock& block);
-  bool SetLighting(const DeviceStateBlock& block, LightingPhase phase);
-  bool GetLighting(DeviceStateBlock& block);
+  [[nodiscard]] HidStatus SetReportRate(const DeviceStateBlock& block);
+  [[nodiscard]] HidStatus GetReportRate(DeviceStateBlock& block);
+  [[nodiscard]] HidStatus SetResponseTime(const DeviceStateBlock& block);
+  [[nodiscard]] HidStatus GetResponseTime(DeviceStateBlock& block);
+  [[nodiscard]] HidStatus SetLighting(const DeviceStateBlock& block, LightingPhase phase);
+  [[nodiscard]] HidStatus GetLighting(DeviceStateBlock& block);
   // Sends gameMode, then folds the Windows-key lock into keyEnable (whatever the transfer did:
   // the fold only concerns the block).
-  bool SetGameMode(DeviceStateBlock& block);
+  [[nodiscard]] HidStatus SetGameMode(DeviceStateBlock& block);
   // Game mode 1 whatever the block says; opens every read of the whole configuration.
-  bool SetGameModeOn();
-  bool GetGameMode(DeviceStateBlock& block);
-  bool SetPaletteColor(const DeviceStateBlock& block, std::size_t entry);
-  bool GetPaletteColor(DeviceStateBlock& block, std::size_t entry);
-  bool WriteKeyMap(const DeviceStateBlock& block);
-  bool ReadKeyMap(DeviceStateBlock& block);
-  bool WriteKeyEnable(const DeviceStateBlock& block);
+  [[nodiscard]] HidStatus SetGameModeOn();
+  [[nodiscard]] HidStatus GetGameMode(DeviceStateBlock& block);
+  [[nodiscard]] HidStatus SetPaletteColor(const DeviceStateBlock& block, std::size_t entry);
+  [[nodiscard]] HidStatus GetPaletteColor(DeviceStateBlock& block, std::size_t entry);
+  [[nodiscard]] HidStatus WriteKeyMap(const DeviceStateBlock& block);
+  [[nodiscard]] HidStatus ReadKeyMap(DeviceStateBlock& block);
+  [[nodiscard]] HidStatus WriteKeyEnable(const DeviceStateBlock& block);
   // Also derives winLock from the bitmap read.
-  bool ReadKeyEnable(DeviceStateBlock& block);
+  [[nodiscard]] HidStatus ReadKeyEnable(DeviceStateBlock& block);
   // Sends the caller's copy of a slot, so the live block may change meanwhile.
-  bool WriteMacroSlot(const MacroSlot& slot, std::size_t index);
-  bool ReadMacroSlot(DeviceStateBlock& block, std::size_t index);
-  bool WriteColorPage(const DeviceStateBlock& block, std::size_t page);
-  bool ReadColorPage(DeviceStateBlock& block, std::size_t page);
-  bool FactoryReset();
+  [[nodiscard]] HidStatus WriteMacroSlot(const MacroSlot& slot, std::size_t index);
+  [[nodiscard]] HidStatus ReadMacroSlot(DeviceStateBlock& block, std::size_t index);
+  [[nodiscard]] HidStatus WriteColorPage(const DeviceStateBlock& block, std::size_t page);
+  [[nodiscard]] HidStatus ReadColorPage(DeviceStateBlock& block, std::size_t page);
+  [[nodiscard]] HidStatus FactoryReset();
   // FactoryReset, then game mode on twice, with the pauses the keyboard needs to restart.
-  bool FactoryResetSequence();
+  [[nodiscard]] HidStatus FactoryResetSequence();
   // firmwareVersion becomes [major, minor, 0, 0].
-  bool GetVersion(std::array<uint8_t, 4>& firmwareVersion);
+  [[nodiscard]] HidStatus GetVersion(std::array<uint8_t, 4>& firmwareVersion);
 
  private:
   enum class PagePause {
@@ -64,14 +65,15 @@ class CommandSet {
     AfterEach,  // a pause after every page
   };
 
-  bool Send(CommandCode command, uint8_t p1 = 0, uint8_t p2 = 0, uint8_t p3 = 0, uint8_t p4 = 0,
-            uint8_t p5 = 0, uint8_t p6 = 0);
-  bool Fetch(FeatureReport& reply) { return link_.FetchReply(reply); }
+  HidStatus Send(CommandCode command, uint8_t p1 = 0, uint8_t p2 = 0, uint8_t p3 = 0,
+                 uint8_t p4 = 0, uint8_t p5 = 0, uint8_t p6 = 0);
+  HidStatus Fetch(FeatureReport& reply) { return link_.FetchReply(reply); }
   void Pause(int milliseconds) { clock_.Sleep(std::chrono::milliseconds(milliseconds)); }
-  bool WritePages(std::span<const uint8_t> region, PagePause pacing, int pauseMs);
+  [[nodiscard]] HidStatus WritePages(std::span<const uint8_t> region, PagePause pacing,
+                                     int pauseMs);
   // Fills destination only when every page arrived.
-  bool ReadPages(std::span<uint8_t> destination, std::size_t pageCount, PagePause pacing,
-                 int pauseMs);
+  [[nodiscard]] HidStatus ReadPages(std::span<uint8_t> destination, std::size_t pageCount,
+                                    PagePause pacing, int pauseMs);
 
   DeviceLink& link_;
   Clock& clock_;

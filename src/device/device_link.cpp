@@ -112,40 +112,39 @@ void DeviceLink::Log(ReportKind kind, HidStatus status, std::span<const uint8_t>
   if (logger_) logger_(kind, status, bytes);
 }
 
-bool DeviceLink::SendFeature(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4,
-                             uint8_t p5, uint8_t p6) {
+HidStatus DeviceLink::SendFeature(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4,
+                                  uint8_t p5, uint8_t p6) {
   std::shared_ptr<HidDevice> device = CommandDevice();
-  if (!device) return false;
+  if (!device) return HidStatus::Failed;
   const FeatureReport report = BuildFeatureReport(command, p1, p2, p3, p4, p5, p6);
   const HidStatus status = device->SendFeatureReport(report);
   Log(ReportKind::FeatureSent, status, report);
-  return status == HidStatus::Ok;
+  return status;
 }
 
-bool DeviceLink::FetchReply(FeatureReport& reply) {
+HidStatus DeviceLink::FetchReply(FeatureReport& reply) {
   std::shared_ptr<HidDevice> device = CommandDevice();
-  if (!device) return false;
+  if (!device) return HidStatus::Failed;
   FeatureReport buffer{};  // report id 0
   const HidStatus status = device->GetFeatureReport(buffer);
   Log(ReportKind::FeatureFetched, status, buffer);
-  if (status != HidStatus::Ok) return false;
-  reply = buffer;
-  return true;
+  if (status == HidStatus::Ok) reply = buffer;
+  return status;
 }
 
-bool DeviceLink::WritePage(const PageData& data) {
+HidStatus DeviceLink::WritePage(const PageData& data) {
   std::shared_ptr<HidDevice> device = CommandDevice();
-  if (!device) return false;
+  if (!device) return HidStatus::Failed;
   std::array<uint8_t, kPageReportSize> report{};
   std::copy(data.begin(), data.end(), report.begin() + 1);
   const HidStatus status = device->WriteReport(report);
   Log(ReportKind::PageWritten, status, report);
-  return status == HidStatus::Ok;
+  return status;
 }
 
-bool DeviceLink::ReadPage(PageData& data) {
+HidStatus DeviceLink::ReadPage(PageData& data) {
   std::shared_ptr<HidDevice> device = CommandDevice();
-  if (!device) return false;
+  if (!device) return HidStatus::Failed;
   const auto deadline = SteadyClock::now() + PageTimeout();
   for (;;) {
     std::array<uint8_t, kPageReportSize> report{};
@@ -154,14 +153,14 @@ bool DeviceLink::ReadPage(PageData& data) {
     Log(ReportKind::PageRead, status,
         std::span<const uint8_t>(report).first(status == HidStatus::Ok ? bytesRead
                                                                        : report.size()));
-    if (status != HidStatus::Ok) return false;
+    if (status != HidStatus::Ok) return status;
     if (bytesRead == kPageReportSize && report[0] == 0) {
       std::copy(report.begin() + 1, report.end(), data.begin());
-      return true;
+      return HidStatus::Ok;
     }
     // Something that is not a page (another report id, a short report): keep waiting for the
     // page within the same time-out.
-    if (SteadyClock::now() >= deadline) return false;
+    if (SteadyClock::now() >= deadline) return HidStatus::TimedOut;
   }
 }
 

@@ -30,8 +30,8 @@ enum class ReportKind {
 // failed read: the buffer as it was preset). May be called from any thread using the link.
 using ReportLogger = std::function<void(ReportKind, HidStatus, std::span<const uint8_t>)>;
 
-// Holds the command and the event interface. Every primitive tells whether it worked; a read
-// that fails leaves the caller's destination untouched.
+// Holds the command and the event interface. Every primitive returns the transport's status; a
+// read that fails leaves the caller's destination untouched.
 //
 // Threads: the primitives may be called from several threads at once; CloseLink() and the
 // Open*() calls may run while another thread is blocked in a read, which then fails promptly.
@@ -62,16 +62,18 @@ class DeviceLink {
   // Serialises whole command sequences on the command interface.
   [[nodiscard]] std::unique_lock<std::mutex> LockCommands();
 
-  bool SendFeature(uint8_t command, uint8_t p1 = 0, uint8_t p2 = 0, uint8_t p3 = 0, uint8_t p4 = 0,
-                   uint8_t p5 = 0, uint8_t p6 = 0);
+  // Each transfer returns the transport's status; with the interface not open it is Failed.
+  [[nodiscard]] HidStatus SendFeature(uint8_t command, uint8_t p1 = 0, uint8_t p2 = 0,
+                                      uint8_t p3 = 0, uint8_t p4 = 0, uint8_t p5 = 0,
+                                      uint8_t p6 = 0);
   // The reply of the last read command, byte 0 preset to 0.
-  bool FetchReply(FeatureReport& reply);
-  bool WritePage(const PageData& data);
-  // Waits at most PageTimeout() for the next page.
-  bool ReadPage(PageData& data);
+  [[nodiscard]] HidStatus FetchReply(FeatureReport& reply);
+  [[nodiscard]] HidStatus WritePage(const PageData& data);
+  // Waits at most PageTimeout() for the next page; TimedOut when none came.
+  [[nodiscard]] HidStatus ReadPage(PageData& data);
   // One event report (report id 4). Waits at most wait; with no event interface open it waits
   // for one to be opened (or for CloseLink) for the same time, so a reader loop never spins.
-  HidStatus ReadEvent(EventReport& report, std::chrono::milliseconds wait);
+  [[nodiscard]] HidStatus ReadEvent(EventReport& report, std::chrono::milliseconds wait);
 
   void SetPageTimeout(std::chrono::milliseconds timeout) { pageTimeout_ = timeout.count(); }
   std::chrono::milliseconds PageTimeout() const {

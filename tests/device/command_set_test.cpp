@@ -78,7 +78,7 @@ struct CommandCase {
   std::string name;
   Bytes reply;     // the keyboard's reply to a read command, if it fetches one
   Bytes incoming;  // bytes the keyboard sends as pages
-  std::function<bool(CommandSet&, DeviceStateBlock&, Version&)> run;
+  std::function<HidStatus(CommandSet&, DeviceStateBlock&, Version&)> run;
   // Expected journal, given the block before the command.
   std::function<std::vector<std::string>(DeviceStateBlock&)> journal;
   // Applies to a copy of the block before the command what the command should change.
@@ -385,7 +385,7 @@ TEST_P(CommandSetTest, SendsExactReportsAndPausesAndStoresTheAnswer) {
   Version expectedVersion = version;
   const std::vector<std::string> expectedJournal = c.journal(*block);
 
-  EXPECT_TRUE(c.run(commands_, *block, version));
+  EXPECT_EQ(c.run(commands_, *block, version), HidStatus::Ok);
 
   EXPECT_EQ(journal_.Entries(), expectedJournal);
   EXPECT_EQ(command_->PendingFeatureReplies(), 0u) << "every reply is fetched";
@@ -406,7 +406,7 @@ TEST_P(CommandSetTest, StopsAtAFailedSend) {
   Version version{};
   const std::string firstReport = c.journal(*block).front();
 
-  EXPECT_FALSE(c.run(commands_, *block, version));
+  EXPECT_EQ(c.run(commands_, *block, version), HidStatus::Failed);
 
   EXPECT_EQ(journal_.Entries(), std::vector<std::string>{firstReport + " (failed)"})
       << "nothing follows a report the keyboard did not take";
@@ -442,7 +442,8 @@ TEST_P(CommandSetTest, FailedReadLeavesTheBlockAsItWas) {
     const auto before = std::make_unique<DeviceStateBlock>(*block);
     Version version = originalVersion;
 
-    EXPECT_FALSE(c.run(commands_, *block, version));
+    EXPECT_EQ(c.run(commands_, *block, version),
+              v.failFetch ? HidStatus::Failed : HidStatus::TimedOut);
 
     EXPECT_EQ(std::memcmp(block.get(), before.get(), sizeof(DeviceStateBlock)), 0);
     EXPECT_EQ(version, originalVersion);
@@ -452,12 +453,12 @@ TEST_P(CommandSetTest, FailedReadLeavesTheBlockAsItWas) {
 
 TEST_F(CommandSetTest, IndexOutOfRangeSendsNothing) {
   auto block = std::make_unique<DeviceStateBlock>(EditedBlock());
-  EXPECT_FALSE(commands_.SetPaletteColor(*block, kPaletteEntries));
-  EXPECT_FALSE(commands_.GetPaletteColor(*block, kPaletteEntries));
-  EXPECT_FALSE(commands_.WriteMacroSlot(block->macroSlots[0], kMacroSlotCount));
-  EXPECT_FALSE(commands_.ReadMacroSlot(*block, kMacroSlotCount));
-  EXPECT_FALSE(commands_.WriteColorPage(*block, kColorPageCount));
-  EXPECT_FALSE(commands_.ReadColorPage(*block, kColorPageCount));
+  EXPECT_EQ(commands_.SetPaletteColor(*block, kPaletteEntries), HidStatus::Failed);
+  EXPECT_EQ(commands_.GetPaletteColor(*block, kPaletteEntries), HidStatus::Failed);
+  EXPECT_EQ(commands_.WriteMacroSlot(block->macroSlots[0], kMacroSlotCount), HidStatus::Failed);
+  EXPECT_EQ(commands_.ReadMacroSlot(*block, kMacroSlotCount), HidStatus::Failed);
+  EXPECT_EQ(commands_.WriteColorPage(*block, kColorPageCount), HidStatus::Failed);
+  EXPECT_EQ(commands_.ReadColorPage(*block, kColorPageCount), HidStatus::Failed);
   EXPECT_TRUE(journal_.Entries().empty());
 }
 
@@ -473,7 +474,7 @@ TEST(CommandSetSpeed, TravelsAsTenMinusSpeed) {
   for (auto [speed, sent] : {std::pair{0, "0A"}, std::pair{9, "01"}}) {
     journal.Clear();
     block->speed = uint8_t(speed);
-    ASSERT_TRUE(commands.SetLighting(*block, LightingPhase::Close));
+    ASSERT_EQ(commands.SetLighting(*block, LightingPhase::Close), HidStatus::Ok);
     EXPECT_EQ(journal.Entries().at(0).substr(0, 18), std::string("set 00 08 02 00 ") + sent)
         << "speed " << speed;
   }

@@ -127,10 +127,10 @@ TEST_F(DeviceLinkTest, InterfaceStaysAbsentWhenNotFoundOrNotOpenable) {
   FeatureReport reply{};
   PageData page{};
   EventReport event{};
-  EXPECT_FALSE(link_.SendFeature(0x80));
-  EXPECT_FALSE(link_.FetchReply(reply));
-  EXPECT_FALSE(link_.WritePage(page));
-  EXPECT_FALSE(link_.ReadPage(page));
+  EXPECT_EQ(link_.SendFeature(0x80), HidStatus::Failed);
+  EXPECT_EQ(link_.FetchReply(reply), HidStatus::Failed);
+  EXPECT_EQ(link_.WritePage(page), HidStatus::Failed);
+  EXPECT_EQ(link_.ReadPage(page), HidStatus::Failed);
   EXPECT_EQ(link_.ReadEvent(event, 1ms), HidStatus::TimedOut);
   EXPECT_TRUE(journal_.Entries().empty());
 }
@@ -142,7 +142,7 @@ TEST_F(DeviceLinkTest, FetchReplyPresetsReportIdAndKeepsBytesAsDelivered) {
   FeatureReport reply;
   reply.fill(0xAB);
 
-  ASSERT_TRUE(link_.FetchReply(reply));
+  ASSERT_EQ(link_.FetchReply(reply), HidStatus::Ok);
 
   EXPECT_EQ(Hex(reply), "00 80 01 07 11 22 33 44 55");  // the check byte is not verified
   EXPECT_EQ(command->FetchPresets(), std::vector<uint8_t>{0x00});
@@ -158,8 +158,9 @@ TEST_F(DeviceLinkTest, FailedReadsLeaveTheDestinationUntouched) {
   PageData page;
   page.fill(0xCD);
 
-  EXPECT_FALSE(link_.FetchReply(reply));  // the fake scribbles over the buffer it was given
-  EXPECT_FALSE(link_.ReadPage(page));     // nothing arrives: times out
+  // The fake scribbles over the buffer it was given.
+  EXPECT_EQ(link_.FetchReply(reply), HidStatus::Failed);
+  EXPECT_EQ(link_.ReadPage(page), HidStatus::TimedOut);  // nothing arrives
 
   FeatureReport untouchedReply;
   untouchedReply.fill(0xAB);
@@ -175,7 +176,7 @@ TEST_F(DeviceLinkTest, WritePageSendsReportIdZeroAndTheData) {
   PageData page;
   for (std::size_t i = 0; i < page.size(); ++i) page[i] = uint8_t(i + 1);
 
-  ASSERT_TRUE(link_.WritePage(page));
+  ASSERT_EQ(link_.WritePage(page), HidStatus::Ok);
 
   std::vector<uint8_t> expected{0};
   expected.insert(expected.end(), page.begin(), page.end());
@@ -192,7 +193,7 @@ TEST_F(DeviceLinkTest, ReadPageSkipsReportsThatAreNotPages) {
   command->QueuePage(data);
   PageData page{};
 
-  ASSERT_TRUE(link_.ReadPage(page));
+  ASSERT_EQ(link_.ReadPage(page), HidStatus::Ok);
 
   EXPECT_EQ(page, data);
   EXPECT_EQ(command->PendingInputReports(), 0u);
@@ -224,10 +225,10 @@ TEST(DeviceLinkLogging, ReportsEveryTransferWithItsBytes) {
   command->QueueFeatureReply({0x00, 0x81, 0x02});
   FeatureReport reply{};
 
-  link.SendFeature(0x81);
-  link.FetchReply(reply);
+  EXPECT_EQ(link.SendFeature(0x81), HidStatus::Ok);
+  EXPECT_EQ(link.FetchReply(reply), HidStatus::Ok);
   command->FailSends(true);
-  link.SendFeature(0x13, 0xFF);
+  EXPECT_EQ(link.SendFeature(0x13, 0xFF), HidStatus::Failed);
 
   EXPECT_EQ(log, (std::vector<std::string>{"0/0: 00 81 00 00 00 00 00 00 7E",
                                            "1/0: 00 81 02 00 00 00 00 00 00",

@@ -38,14 +38,14 @@ TEST_F(DeviceLinkThreadsTest, CloseLinkWakesAThreadWaitingForAPage) {
   link_.SetPageTimeout(kLongTimeout);
   PageData page;
   page.fill(0x11);
-  bool read = true;
+  HidStatus read = HidStatus::Ok;
 
   std::thread reader([&] { read = link_.ReadPage(page); });
   command->AwaitBlockedReader();
   link_.CloseLink();
   reader.join();
 
-  EXPECT_FALSE(read);
+  EXPECT_EQ(read, HidStatus::Failed);
   PageData untouched;
   untouched.fill(0x11);
   EXPECT_EQ(page, untouched);
@@ -65,17 +65,17 @@ TEST_F(DeviceLinkThreadsTest, KeyboardVanishingMidReadFailsTheReadAndKeepsTheBlo
   PageData page;
   page.fill(0x99);
   for (int i = 0; i < 3; ++i) command->QueuePage(page);
-  bool ok = true;
+  HidStatus read = HidStatus::Ok;
 
   std::thread initialRead([&] {
     auto sequence = link_.LockCommands();
-    ok = commands.ReadKeyMap(*block);
+    read = commands.ReadKeyMap(*block);
   });
   command->AwaitBlockedReader();
   command->Unplug();
   initialRead.join();
 
-  EXPECT_FALSE(ok);
+  EXPECT_EQ(read, HidStatus::Failed);
   EXPECT_EQ(std::memcmp(block.get(), before.get(), sizeof(DeviceStateBlock)), 0);
 }
 
@@ -128,7 +128,8 @@ TEST_F(DeviceLinkThreadsTest, LockedSequencesDoNotInterleave) {
   constexpr int kSteps = 40;
   auto sequence = [&](uint8_t command) {
     auto lock = link_.LockCommands();
-    for (int i = 0; i < kSteps; ++i) link_.SendFeature(command, uint8_t(i));
+    for (int i = 0; i < kSteps; ++i)
+      EXPECT_EQ(link_.SendFeature(command, uint8_t(i)), HidStatus::Ok);
   };
 
   std::thread first(sequence, 0x01);

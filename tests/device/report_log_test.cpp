@@ -80,10 +80,10 @@ TEST_F(LinkReportLogTest, WritesEveryTransferThatHappenedInTheSimulatorsFormat) 
   event->QueueInputReport({0x04, 0x04, 0x00, 0x00});
 
   FeatureReport reply{};
-  EXPECT_TRUE(link.SendFeature(0x81));
-  EXPECT_TRUE(link.FetchReply(reply));
-  EXPECT_TRUE(link.WritePage(page));
-  EXPECT_TRUE(link.ReadPage(page));
+  EXPECT_EQ(link.SendFeature(0x81), HidStatus::Ok);
+  EXPECT_EQ(link.FetchReply(reply), HidStatus::Ok);
+  EXPECT_EQ(link.WritePage(page), HidStatus::Ok);
+  EXPECT_EQ(link.ReadPage(page), HidStatus::Ok);
   EventReport report{};
   EXPECT_EQ(link.ReadEvent(report, std::chrono::milliseconds(1000)), HidStatus::Ok);
   EXPECT_EQ(link.ReadEvent(report, std::chrono::milliseconds(1)), HidStatus::TimedOut);
@@ -112,13 +112,13 @@ TEST_F(LinkReportLogTest, AKeyboardThatDoesNotAnswerIsToldOncePerRunOfFailures) 
   ASSERT_TRUE(link.OpenCommandInterface());
 
   command->FailSends(true);
-  EXPECT_FALSE(link.SendFeature(0x81));
-  EXPECT_FALSE(link.SendFeature(0x81));
+  EXPECT_EQ(link.SendFeature(0x81), HidStatus::Failed);
+  EXPECT_EQ(link.SendFeature(0x81), HidStatus::Failed);
   command->FailSends(false);
-  EXPECT_TRUE(link.SendFeature(0x81));
+  EXPECT_EQ(link.SendFeature(0x81), HidStatus::Ok);
   link.SetPageTimeout(std::chrono::milliseconds(1));
   PageData page{};
-  EXPECT_FALSE(link.ReadPage(page));
+  EXPECT_EQ(link.ReadPage(page), HidStatus::TimedOut);
 
   EXPECT_EQ(err_.str(),
             "tarselctl: report log: the keyboard did not answer (feature-set failed)\n"
@@ -139,8 +139,8 @@ TEST_F(LinkReportLogTest, AFullFileSystemIsToldOncePerRunOfFailures) {
   transport_.AddCommandInterface();
   DeviceLink link(transport_, log_.Logger());
   ASSERT_TRUE(link.OpenCommandInterface());
-  EXPECT_TRUE(link.SendFeature(0x81));  // the keyboard's side is not affected
-  EXPECT_TRUE(link.SendFeature(0x81));
+  EXPECT_EQ(link.SendFeature(0x81), HidStatus::Ok);  // the keyboard's side is not affected
+  EXPECT_EQ(link.SendFeature(0x81), HidStatus::Ok);
   EXPECT_EQ(err_.str(),
             "tarselctl: report log /dev/full: the file system refused it (No space left on "
             "device)\n");

@@ -63,12 +63,12 @@ void DeviceSession::CompleteArrival() {
     bool ok;
     {
       auto lock = link_.LockCommands();
-      ok = sequences_.Commands().GetVersion(config_.firmwareVersion);
+      ok = sequences_.Commands().GetVersion(config_.firmwareVersion) == HidStatus::Ok;
     }
     if (ok && sequences_.ReadWholeDevice(config_.block)) {
       auto lock = link_.LockCommands();
       for (std::size_t page = 0; page < kColorPageCount; ++page) {
-        if (!sequences_.Commands().ReadColorPage(config_.block, page)) break;
+        if (sequences_.Commands().ReadColorPage(config_.block, page) != HidStatus::Ok) break;
       }
     }
     sink_.Post(WM_DEVICE_STATE_READY, 0, 0);

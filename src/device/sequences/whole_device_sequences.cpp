@@ -21,7 +21,7 @@ WholeDeviceSequences::WholeDeviceSequences(DeviceLink& link, Clock& clock, AckFl
 bool WholeDeviceSequences::ReadRegions(DeviceStateBlock& block, const CancelFlag* cancel) {
   // Each step stops the read at the first failure: one more command to a vanished or silent
   // keyboard would only add its time-out.
-  auto step = [&](bool ok) { return ok && !Cancelled(cancel); };
+  auto step = [&](HidStatus status) { return status == HidStatus::Ok && !Cancelled(cancel); };
   if (!step(commands_.GetLighting(block))) return false;
   for (std::size_t entry = 0; entry < kPaletteEntries; ++entry) {
     if (!step(commands_.GetPaletteColor(block, entry))) return false;
@@ -40,7 +40,7 @@ bool WholeDeviceSequences::InitialRead(DeviceStateBlock& block,
   auto lock = link_.LockCommands();
   DeviceStateBlock read = block;
   std::array<uint8_t, 4> version = firmwareVersion;
-  auto step = [&](bool ok) { return ok && !Cancelled(cancel); };
+  auto step = [&](HidStatus status) { return status == HidStatus::Ok && !Cancelled(cancel); };
   if (!step(commands_.SetGameModeOn())) return false;
   if (!step(commands_.GetVersion(version))) return false;
   if (!ReadRegions(read, cancel)) return false;
@@ -60,7 +60,7 @@ bool WholeDeviceSequences::InitialRead(DeviceStateBlock& block,
 bool WholeDeviceSequences::ReadWholeDevice(DeviceStateBlock& block, const CancelFlag* cancel) {
   auto lock = link_.LockCommands();
   DeviceStateBlock read = block;
-  auto step = [&](bool ok) { return ok && !Cancelled(cancel); };
+  auto step = [&](HidStatus status) { return status == HidStatus::Ok && !Cancelled(cancel); };
   if (!step(commands_.SetGameModeOn())) return false;
   clock_.Sleep(std::chrono::milliseconds(10));
   if (!ReadRegions(read, cancel)) return false;
@@ -88,9 +88,10 @@ bool WholeDeviceSequences::WaitForAck(bool pauseBeforeFirstTest) {
 }
 
 template <typename Send>
-bool WholeDeviceSequences::Acknowledged(Send send, bool pauseBeforeFirstTest) {
+bool WholeDeviceSequences::Acknowledged(Send send, bool pauseBeforeFirstTest, HidStatus& transfer) {
   ackFlag_.Clear();
-  if (!send()) return false;
+  transfer = send();
+  if (transfer != HidStatus::Ok) return false;
   return WaitForAck(pauseBeforeFirstTest);
 }
 
@@ -100,12 +101,20 @@ WriteResult WholeDeviceSequences::WriteChanges(DeviceStateBlock& block, DeviceSt
   ApplyWinLockToEnable(block);
   const std::vector<Region> changed = ChangedRegions(block, saved);
   if (changed.empty()) return result;
+  if (!link_.IsCommandInterfaceOpen()) {
+    // Nothing can be sent: everything stays to be sent once a keyboard is there.
+    result.status = WriteStatus::NoKeyboard;
+    result.transfer = HidStatus::Failed;
+    result.unconfirmed = changed;
+    return result;
+  }
 
   const bool onlyLighting = changed.size() == 1 && changed[0].kind == RegionKind::Lighting;
   bool ok = true;
   if (!onlyLighting) {
     // Opens the batch; the keyboard shows no lighting until phase 2 closes it.
-    ok = Acknowledged([&] { return commands_.SetLighting(block, LightingPhase::Open); }, true);
+    ok = Acknowledged([&] { return commands_.SetLighting(block, LightingPhase::Open); }, true,
+                      result.transfer);
   }
   for (const Region& region : changed) {
     if (!ok) break;
@@ -113,33 +122,36 @@ WriteResult WholeDeviceSequences::WriteChanges(DeviceStateBlock& block, DeviceSt
       case RegionKind::Palette: {
         ackFlag_.Clear();
         for (std::size_t entry = 0; ok && entry < kPaletteEntries; ++entry) {
-          ok = commands_.SetPaletteColor(block, entry);
+          result.transfer = commands_.SetPaletteColor(block, entry);
+          ok = result.transfer == HidStatus::Ok;
         }
         ok = ok && WaitForAck(false);
         break;
       }
       case RegionKind::GameMode:
-        ok = Acknowledged([&] { return commands_.SetGameMode(block); }, false);
+        ok = Acknowledged([&] { return commands_.SetGameMode(block); }, false, result.transfer);
         break;
       case RegionKind::ReportRate:
-        ok = Acknowledged([&] { return commands_.SetReportRate(block); }, false);
+        ok = Acknowledged([&] { return commands_.SetReportRate(block); }, false, result.transfer);
         break;
       case RegionKind::ResponseTime:
-        ok = Acknowledged([&] { return commands_.SetResponseTime(block); }, false);
+        ok = Acknowledged([&] { return commands_.SetResponseTime(block); }, false, result.transfer);
         break;
       case RegionKind::KeyMap:
-        ok = Acknowledged([&] { return commands_.WriteKeyMap(block); }, false);
+        ok = Acknowledged([&] { return commands_.WriteKeyMap(block); }, false, result.transfer);
         break;
       case RegionKind::KeyEnable:
-        ok = Acknowledged([&] { return commands_.WriteKeyEnable(block); }, false);
+        ok = Acknowledged([&] { return commands_.WriteKeyEnable(block); }, false, result.transfer);
         break;
       case RegionKind::MacroSlot: {
         const MacroSlot copy = block.macroSlots[region.index];
-        ok = Acknowledged([&] { return commands_.WriteMacroSlot(copy, region.index); }, false);
+        ok = Acknowledged([&] { return commands_.WriteMacroSlot(copy, region.index); }, false,
+                          result.transfer);
         break;
       }
       case RegionKind::ColorPage:
-        ok = Acknowledged([&] { return commands_.WriteColorPage(block, region.index); }, false);
+        ok = Acknowledged([&] { return commands_.WriteColorPage(block, region.index); }, false,
+                          result.transfer);
         break;
       case RegionKind::Lighting:
         continue;  // sent by phase 2 below
@@ -149,7 +161,9 @@ WriteResult WholeDeviceSequences::WriteChanges(DeviceStateBlock& block, DeviceSt
 
   // Phase 2 always goes out, also after a failure, so that a keyboard that is still there does
   // not stay dark from phase 1. It is not acknowledged; its send result decides the lighting.
-  const bool lightingSent = commands_.SetLighting(block, LightingPhase::Close);
+  const HidStatus closing = commands_.SetLighting(block, LightingPhase::Close);
+  const bool lightingSent = closing == HidStatus::Ok;
+  if (!lightingSent && result.transfer == HidStatus::Ok) result.transfer = closing;
   if (lightingSent && changed.back().kind == RegionKind::Lighting) {
     result.confirmed.push_back(changed.back());
   }

@@ -28,10 +28,14 @@ enum class WriteStatus {
   NothingToSend,  // live block equals its saved copy; nothing was sent
   Confirmed,      // every changed region was sent and confirmed
   NotConfirmed,   // a write failed or was not acknowledged in time; see unconfirmed
+  NoKeyboard,     // the command interface is not open; nothing was sent, all is unconfirmed
 };
 
 struct WriteResult {
   WriteStatus status = WriteStatus::NothingToSend;
+  // The status of the transfer that failed; Ok when every report went out and only an
+  // acknowledgement did not come.
+  HidStatus transfer = HidStatus::Ok;
   std::vector<Region> confirmed;    // in the order sent
   std::vector<Region> unconfirmed;  // still differing from the saved copy, sent again next time
 };
@@ -47,19 +51,19 @@ class WholeDeviceSequences {
   // The reads of the initial-read worker into block and firmwareVersion. All or nothing: when a
   // transfer fails (keyboard gone, page not sent in time) or cancel is set, block and version are
   // left as they were and the result is false.
-  bool InitialRead(DeviceStateBlock& block, std::array<uint8_t, 4>& firmwareVersion,
-                   const CancelFlag* cancel = nullptr);
+  [[nodiscard]] bool InitialRead(DeviceStateBlock& block, std::array<uint8_t, 4>& firmwareVersion,
+                                 const CancelFlag* cancel = nullptr);
 
   // The full re-read (after a factory reset, after reconnection); all or nothing as above. Does
   // not touch any saved copy.
-  bool ReadWholeDevice(DeviceStateBlock& block, const CancelFlag* cancel = nullptr);
+  [[nodiscard]] bool ReadWholeDevice(DeviceStateBlock& block, const CancelFlag* cancel = nullptr);
 
   // Folds the Windows-key lock into the key-enable bitmap, sends every region of block that
   // differs from saved, each acknowledged, and closes with the lighting. Regions confirmed are
   // copied into saved; on a failure the sequence stops, and what was not confirmed keeps its old
   // saved bytes so that the next call sends it again. When everything was confirmed, saved
   // becomes a full copy of block.
-  WriteResult WriteChanges(DeviceStateBlock& block, DeviceStateBlock& saved);
+  [[nodiscard]] WriteResult WriteChanges(DeviceStateBlock& block, DeviceStateBlock& saved);
 
   CommandSet& Commands() { return commands_; }
   DeviceLink& Link() { return link_; }
@@ -67,8 +71,9 @@ class WholeDeviceSequences {
  private:
   bool ReadRegions(DeviceStateBlock& block, const CancelFlag* cancel);
   // Clears the flag, sends, waits for the acknowledgement within the time-out.
+  // The send's status goes to transfer.
   template <typename Send>
-  bool Acknowledged(Send send, bool pauseBeforeFirstTest);
+  bool Acknowledged(Send send, bool pauseBeforeFirstTest, HidStatus& transfer);
   bool WaitForAck(bool pauseBeforeFirstTest);
 
   DeviceLink& link_;

@@ -11,8 +11,8 @@
 #include "config/configuration.h"
 #include "device/device_link.h"
 #include "device/sequences/event_listener.h"
-#include "fakes/kbdsim_process.h"
 #include "device/sequences/whole_device_sequences.h"
+#include "fakes/kbdsim_process.h"
 #include "platform/message_sink.h"
 #include "platform/system_clock.h"
 #include "sim_socket_transport.h"
@@ -141,7 +141,8 @@ TEST_F(SequencesTest, WriteChangesSendsOnlyTheChangedRegions) {
       {"nothing", [](DeviceStateBlock&) {}, {}},
   };
   config_.block.effect = 3;  // a known effect for the expected phase bytes
-  sequences_->WriteChanges(config_.block, config_.savedBlock);
+  ASSERT_EQ(sequences_->WriteChanges(config_.block, config_.savedBlock).status,
+            WriteStatus::Confirmed);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::size_t before = LogSize();

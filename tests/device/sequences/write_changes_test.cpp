@@ -51,7 +51,7 @@ class AcknowledgingClock final : public Clock {
 class WriteChangesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    transport_.AddCommandInterface();
+    command_ = transport_.AddCommandInterface();
     ASSERT_TRUE(link_.OpenCommandInterface());
     config_ = std::make_unique<Configuration>();
     config_->TakeSavedBlockCopy();
@@ -59,6 +59,7 @@ class WriteChangesTest : public ::testing::Test {
 
   Journal journal_;
   testing::FakeHidTransport transport_{journal_};
+  std::shared_ptr<testing::FakeInterface> command_;
   DeviceLink link_{transport_};
   AckFlag ack_;
   AcknowledgingClock clock_{journal_, ack_};
@@ -77,6 +78,7 @@ TEST_F(WriteChangesTest, LostAcknowledgementKeepsWhatWasNotConfirmedForTheNextSa
   const WriteResult result = sequences_.WriteChanges(block, config_->savedBlock);
 
   EXPECT_EQ(result.status, WriteStatus::NotConfirmed);
+  EXPECT_EQ(result.transfer, HidStatus::Ok) << "every report went out; an acknowledgement did not";
   EXPECT_EQ(result.confirmed, (std::vector<Region>{{RegionKind::KeyMap}, {RegionKind::Lighting}}));
   EXPECT_EQ(result.unconfirmed,
             (std::vector<Region>{{RegionKind::KeyEnable}, {RegionKind::MacroSlot, 3}}));
@@ -102,6 +104,41 @@ TEST_F(WriteChangesTest, LostAcknowledgementKeepsWhatWasNotConfirmedForTheNextSa
   EXPECT_EQ(again.confirmed,
             (std::vector<Region>{{RegionKind::KeyEnable}, {RegionKind::MacroSlot, 3}}));
   EXPECT_EQ(std::memcmp(&config_->savedBlock, &block, sizeof block), 0);
+}
+
+// Without a keyboard nothing is sent and everything stays to be sent, and the result says that no
+// keyboard was there rather than that one did not confirm.
+TEST_F(WriteChangesTest, WithoutAKeyboardNothingIsSentAndAllIsKeptForLater) {
+  DeviceStateBlock& block = config_->block;
+  ApplyWinLockToEnable(block);  // as the keyboard holds it
+  config_->TakeSavedBlockCopy();
+  block.keyMap[3] = {0, 0, 4, 0};
+  block.brightness = 9;
+  link_.CloseLink();
+  journal_.Clear();
+
+  const WriteResult result = sequences_.WriteChanges(block, config_->savedBlock);
+
+  EXPECT_EQ(result.status, WriteStatus::NoKeyboard);
+  EXPECT_EQ(result.unconfirmed,
+            (std::vector<Region>{{RegionKind::KeyMap}, {RegionKind::Lighting}}));
+  EXPECT_TRUE(result.confirmed.empty());
+  EXPECT_TRUE(journal_.Entries().empty());
+  EXPECT_NE(config_->savedBlock.brightness, block.brightness);
+
+  ASSERT_TRUE(link_.OpenCommandInterface());
+  EXPECT_EQ(sequences_.WriteChanges(block, config_->savedBlock).status, WriteStatus::Confirmed);
+}
+
+TEST_F(WriteChangesTest, AFailedTransferIsKeptInTheResult) {
+  ApplyWinLockToEnable(config_->block);
+  config_->TakeSavedBlockCopy();
+  config_->block.keyMap[3] = {0, 0, 4, 0};
+  command_->FailWrites(true);  // the key map's pages do not go out
+  const WriteResult result = sequences_.WriteChanges(config_->block, config_->savedBlock);
+  EXPECT_EQ(result.status, WriteStatus::NotConfirmed);
+  EXPECT_EQ(result.transfer, HidStatus::Failed);
+  EXPECT_EQ(result.unconfirmed, (std::vector<Region>{{RegionKind::KeyMap}}));
 }
 
 TEST_F(WriteChangesTest, AcknowledgementWaitEndsWithoutAnAnswer) {
