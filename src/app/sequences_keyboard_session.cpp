@@ -19,11 +19,11 @@ void SequencesKeyboardSession::Bind(MessageSink& window, Configuration& config) 
     session_ = std::make_unique<DeviceSession>(link_, clock_, window, config, schedule_);
 }
 
-bool SequencesKeyboardSession::OpenAndStartInitialRead(MessageSink&) {
+bool SequencesKeyboardSession::OpenAndStartInitialRead() {
   return session_ && session_->OpenCommandAndStartInitialRead();
 }
 
-bool SequencesKeyboardSession::OpenAndStartListener(MessageSink&) {
+bool SequencesKeyboardSession::OpenAndStartListener() {
   return session_ && session_->OpenEventAndStartListener();
 }
 
@@ -31,7 +31,7 @@ bool SequencesKeyboardSession::CommandInterfacePresent() const {
   return link_.IsCommandInterfaceOpen();
 }
 
-void SequencesKeyboardSession::TakeDeviceState(Configuration&) {
+void SequencesKeyboardSession::TakeDeviceState() {
   if (session_) session_->TakeInitialReadResult();
 }
 
@@ -53,11 +53,14 @@ bool SequencesKeyboardSession::ReadKeyEnable(DeviceStateBlock& block) {
   return CommandSet(link_, clock_).ReadKeyEnable(block) == HidStatus::Ok;
 }
 
-bool SequencesKeyboardSession::WriteChanges(Configuration&) {
-  return session_ && session_->WriteChanges().status != WriteStatus::NotConfirmed;
+WriteResult SequencesKeyboardSession::WriteChanges() {
+  if (session_) return session_->WriteChanges();
+  WriteResult nothingBound;
+  nothingBound.status = WriteStatus::NoKeyboard;
+  return nothingBound;
 }
 
-bool SequencesKeyboardSession::RestoreFactorySettings(Configuration&) {
+bool SequencesKeyboardSession::RestoreFactorySettings() {
   if (!session_ || !link_.IsCommandInterfaceOpen()) return false;
   bool reset = false;
   {
@@ -67,7 +70,7 @@ bool SequencesKeyboardSession::RestoreFactorySettings(Configuration&) {
   return reset && session_->ReadWholeDevice();
 }
 
-void SequencesKeyboardSession::OnDeviceChange(DeviceChange change, MessageSink&) {
+void SequencesKeyboardSession::OnDeviceChange(DeviceChange change) {
   if (session_) session_->OnDeviceChange(change);
 }
 

@@ -17,16 +17,16 @@ class SequencesKeyboardSession final : public KeyboardSession {
   ~SequencesKeyboardSession() override;
 
   void Bind(MessageSink& window, Configuration& config) override;
-  bool OpenAndStartInitialRead(MessageSink& window) override;
-  bool OpenAndStartListener(MessageSink& window) override;
+  bool OpenAndStartInitialRead() override;
+  bool OpenAndStartListener() override;
   bool CommandInterfacePresent() const override;
-  void TakeDeviceState(Configuration& config) override;
+  void TakeDeviceState() override;
   bool ReadReportRate(DeviceStateBlock& block) override;
   bool ReadLighting(DeviceStateBlock& block) override;
   bool ReadKeyEnable(DeviceStateBlock& block) override;
-  bool WriteChanges(Configuration& config) override;
-  bool RestoreFactorySettings(Configuration& config) override;
-  void OnDeviceChange(DeviceChange change, MessageSink& window) override;
+  WriteResult WriteChanges() override;
+  bool RestoreFactorySettings() override;
+  void OnDeviceChange(DeviceChange change) override;
   void Shutdown() override;
 
  private:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config/configuration.h"
+#include "device/sequences/whole_device_sequences.h"
 #include "platform/device_change.h"
 #include "platform/message_sink.h"
 
@@ -13,34 +14,37 @@ class KeyboardSession {
  public:
   virtual ~KeyboardSession() = default;
 
-  // Tells the session where its results go, once, before anything is opened.
-  virtual void Bind(MessageSink& /*window*/, Configuration& /*config*/) {}
+  // Tells the session where its results go (the window's messages, the configuration it works
+  // on), once, before anything is opened.
+  virtual void Bind(MessageSink& window, Configuration& config) = 0;
 
   // Opens the command interface and starts the initial read, which ends by delivering
-  // WM_DEVICE_STATE_READY (lParam 0) to window. False when the keyboard's command interface is
-  // absent (nothing is started).
-  virtual bool OpenAndStartInitialRead(MessageSink& window) = 0;
-  // Opens the event interface and starts the listener, which delivers WM_HOST_ACTION_KEY to
+  // WM_DEVICE_STATE_READY (lParam 0) to the window. False when the keyboard's command interface
+  // is absent (nothing is started).
+  virtual bool OpenAndStartInitialRead() = 0;
+  // Opens the event interface and starts the listener, which delivers WM_HOST_ACTION_KEY to the
   // window. False when the event interface is absent.
-  virtual bool OpenAndStartListener(MessageSink& window) = 0;
+  virtual bool OpenAndStartListener() = 0;
   virtual bool CommandInterfacePresent() const = 0;
 
   // Called on the UI thread when WM_DEVICE_STATE_READY arrives: moves what a reader thread read
-  // (block, its saved copy, firmware version) into config. Does nothing when nothing is waiting.
-  virtual void TakeDeviceState(Configuration& config) = 0;
+  // (block, its saved copy, firmware version) into the configuration. Does nothing when nothing
+  // is waiting.
+  virtual void TakeDeviceState() = 0;
   // Single reads into the block; a failed read leaves the field as it was.
   virtual bool ReadReportRate(DeviceStateBlock& block) = 0;
   virtual bool ReadLighting(DeviceStateBlock& block) = 0;
   virtual bool ReadKeyEnable(DeviceStateBlock& block) = 0;
 
-  // Save: sends what differs between the block and its saved copy. True when all was confirmed.
-  virtual bool WriteChanges(Configuration& config) = 0;
+  // Save: sends what differs between the block and its saved copy. The block's saved copy takes
+  // what was confirmed; what was not stays to be sent again. NoKeyboard when none is connected.
+  [[nodiscard]] virtual WriteResult WriteChanges() = 0;
   // Default: factory reset of the keyboard followed by a full read on the calling thread.
-  virtual bool RestoreFactorySettings(Configuration& config) = 0;
+  [[nodiscard]] virtual bool RestoreFactorySettings() = 0;
 
   // A keyboard interface appeared or went away (on the UI thread): reopen or close the link and,
   // after reopening, deliver WM_DEVICE_STATE_READY again.
-  virtual void OnDeviceChange(DeviceChange /*change*/, MessageSink& /*window*/) {}
+  virtual void OnDeviceChange(DeviceChange change) = 0;
 
   // Stops the listener, waits for the reader threads and closes both interfaces.
   virtual void Shutdown() = 0;

@@ -32,21 +32,26 @@ constexpr std::chrono::milliseconds kProfileSettle{50};
 }  // namespace
 
 void CVelkanDlg::SaveFlow() {
-  Configuration& config = config_;
-  bool confirmed = false;
+  WriteResult result;
   {
     WaitCursor wait(*host_);
-    confirmed = services_.device.WriteChanges(config);
-    // What the keyboard did not confirm keeps its old saved copy, so that the next Save sends it
-    // again; only a confirmed write becomes the saved state.
-    if (confirmed) {
-      config.TakeSavedBlockCopy();
-      config.TakeSavedActionsCopy();
-    }
+    // The write takes the block's saved copy itself, region by region as the keyboard confirms
+    // them; what it did not confirm keeps its old saved copy, so that the next Save sends it
+    // again. The store never goes to the keyboard: its saved copy follows a complete write.
+    result = services_.device.WriteChanges();
+    if (result.unconfirmed.empty()) config_.TakeSavedActionsCopy();
     SaveKeymap(KeymapSource::Live);
   }
-  if (!confirmed) {
-    const Language l = language_;
+  const Language l = language_;
+  if (result.status == WriteStatus::NoKeyboard) {
+    services_.dialogs.ShowMessageBox(
+        host_,
+        Pick(l,
+             u"No keyboard is connected. The new settings are kept here and will be sent with "
+             u"the next Save once the keyboard is connected.",
+             u"未连接键盘。新的设置已保留，连接键盘后下次保存时将发送。"),
+        Pick(l, u"Save", u"保存"), MessageBoxButtons::Ok);
+  } else if (result.status == WriteStatus::NotConfirmed) {
     services_.dialogs.ShowMessageBox(
         host_,
         Pick(l,
@@ -89,7 +94,7 @@ void CVelkanDlg::FactorySettingFlow() {
     s.responseTimeCollapsed = s.reportRateCollapsed = true;
     s.Relayout();
 
-    restored = device.RestoreFactorySettings(config);
+    restored = device.RestoreFactorySettings();
     SetSlidersFromBlock();
     if (restored) {
       s.keyChanged.fill(false);

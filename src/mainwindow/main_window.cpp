@@ -106,8 +106,8 @@ bool CVelkanDlg::OnInitDialog() {
   SetSlidersFromBlock();
   // The keyboard; without it the window stays hidden behind the tray icon.
   services_.device.Bind(messages, config_);
-  bool keyboardPresent = services_.device.OpenAndStartInitialRead(messages);
-  keyboardPresent = services_.device.OpenAndStartListener(messages) && keyboardPresent;
+  bool keyboardPresent = services_.device.OpenAndStartInitialRead();
+  keyboardPresent = services_.device.OpenAndStartListener() && keyboardPresent;
   // Tray icon.
   trayAdded_ = services_.tray.Add(kWindowTitle, messages);
   // Show, unless the keyboard is missing. Without a tray to come back from, a hidden window
@@ -331,12 +331,11 @@ intptr_t CVelkanDlg::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lPar
       if (wParam == kCommandTrayExit) ExitFromTray();
       return 0;
     case WM_HOST_ACTION_KEY:
-      OnHostActionKey(config_.store, static_cast<uint8_t>(wParam), services_.shell);
+      CarryOutHostAction(static_cast<uint8_t>(wParam));
       return 0;
     case WM_DEVICECHANGE:
-      services_.device.OnDeviceChange(
-          wParam == DBT_DEVICEARRIVAL ? DeviceChange::Arrival : DeviceChange::Removal,
-          host_->Messages());
+      services_.device.OnDeviceChange(wParam == DBT_DEVICEARRIVAL ? DeviceChange::Arrival
+                                                                  : DeviceChange::Removal);
       return 0;
     default:
       break;
@@ -365,7 +364,7 @@ void CVelkanDlg::SetSlidersFromBlock() {
 
 void CVelkanDlg::OnDeviceStateReady(intptr_t lParam) {
   const uint8_t effectShown = config_.block.effect;
-  services_.device.TakeDeviceState(config_);
+  services_.device.TakeDeviceState();
   // After the profile manager the block may hold a loaded profile, whose report rate Save is to
   // send: only a fresh read takes the keyboard's.
   if (lParam == 0) services_.device.ReadReportRate(config_.block);
@@ -398,23 +397,57 @@ void CVelkanDlg::SaveKeymap(KeymapSource source) {
 }
 
 void CVelkanDlg::ReportKeymapSave(const FileStatus& status) {
-  if (status.ok()) {
-    keymapSaveFailed_ = false;
-    return;
-  }
-  if (keymapSaveFailed_) return;
-  keymapSaveFailed_ = true;
+  ReportFileStatus(Failure::KeymapSave, status);
+}
+
+void CVelkanDlg::ReportFileStatus(Failure failure, const FileStatus& status) {
   // The system's error text may be in the user's language, so it is decoded, not copied.
-  const std::u16string why = Utf8ToUtf16(DescribeFileStatus(status)).value_or(u"?");
-  std::u16string text(
-      Pick(language_, u"keymap.bin could not be saved (", u"无法保存 keymap.bin（"));
-  text += why;
-  text += Pick(language_,
-               u"). The settings are kept while the program runs and are saved again with the "
-               u"next change.",
-               u"）。设置在程序运行期间保留，下次更改时将再次保存。");
-  services_.dialogs.ShowMessageBox(host_, text, Pick(language_, u"Save", u"保存"),
+  ReportOutcome(failure, status.ok(), Utf8ToUtf16(DescribeFileStatus(status)).value_or(u"?"));
+}
+
+namespace {
+
+struct FailureText {
+  std::u16string_view englishBefore, englishAfter;
+  std::u16string_view chineseBefore, chineseAfter;
+  std::u16string_view englishCaption, chineseCaption;
+};
+
+// The message of each kind of failure, its detail between the two halves.
+constexpr FailureText kFailureTexts[] = {
+    {u"keymap.bin could not be saved (",
+     u"). The settings are kept while the program runs and are saved again with the next change.",
+     u"无法保存 keymap.bin（", u"）。设置在程序运行期间保留，下次更改时将再次保存。", u"Save",
+     u"保存"},
+    {u"The action of this key could not be carried out: ", u"", u"无法执行此按键的操作：", u"",
+     u"Key", u"按键"},
+    {u"The home page could not be opened: ", u"", u"无法打开主页：", u"", u"Help", u"帮助"},
+    {u"The updater could not be started: ", u"", u"无法启动更新程序：", u"", u"Firmware Update",
+     u"固件更新"},
+};
+static_assert(std::size(kFailureTexts) == static_cast<std::size_t>(CVelkanDlg::Failure::Count));
+
+}  // namespace
+
+void CVelkanDlg::ReportOutcome(Failure failure, bool ok, std::u16string_view detail) {
+  const auto index = static_cast<std::size_t>(failure);
+  if (!failureRuns_[index].Record(ok)) return;
+  const FailureText& t = kFailureTexts[index];
+  std::u16string text(Pick(language_, t.englishBefore, t.chineseBefore));
+  text += detail;
+  text += Pick(language_, t.englishAfter, t.chineseAfter);
+  services_.dialogs.ShowMessageBox(host_, text, Pick(language_, t.englishCaption, t.chineseCaption),
                                    MessageBoxButtons::Ok);
+}
+
+void CVelkanDlg::CarryOutHostAction(uint8_t keyCode) {
+  const HostActionOutcome outcome = OnHostActionKey(config_.store, keyCode, services_.shell);
+  if (outcome == HostActionOutcome::NoRecord) return;  // not a host-action key: nothing to tell
+  std::u16string path;
+  if (const auto index = FindHostActionRecord(config_.store, keyCode)) {
+    path = RecordPath(config_.store.records[*index]);
+  }
+  ReportOutcome(Failure::HostAction, outcome == HostActionOutcome::Launched, path);
 }
 
 void CVelkanDlg::OnTrayNotify(intptr_t mouseMessage) {
@@ -470,11 +503,14 @@ void CVelkanDlg::ExitFromTray() {
 }
 
 void CVelkanDlg::LaunchUpdater() {
-  services_.launcher.StartProgram(services_.resourceFolder / kUpdaterFileName);
+  const std::filesystem::path updater = services_.resourceFolder / kUpdaterFileName;
+  ReportOutcome(Failure::Updater, services_.launcher.StartProgram(updater),
+                Utf8ToUtf16(updater.string()).value_or(u"?"));
 }
 
 void CVelkanDlg::OpenHomePage() {
-  services_.launcher.OpenUrl(kHomePageUrl);
+  ReportOutcome(Failure::HomePage, services_.launcher.OpenUrl(kHomePageUrl),
+                Utf8ToUtf16(kHomePageUrl).value_or(u"?"));
 }
 
 void CVelkanDlg::ClickHelpPanel(int x, int y) {

@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "config/configuration.h"
+#include "config/failure_run.h"
 #include "config/key_labels.h"
 #include "config/keymap_file.h"
 #include "lighting/lighting_section.h"
@@ -91,6 +93,22 @@ class CVelkanDlg final : public WindowHandler {
   // Reads MacroDefine.bin again when it could not be read before; false (and the user told)
   // while it still cannot be.
   bool MacroLibraryReadable();
+
+  // What can fail outside the keyboard; each kind is told once per run of its failures, so that a
+  // full disk or a missing program does not bring a message with every click.
+  enum class Failure : uint8_t {
+    KeymapSave = 0,
+    HostAction = 1,
+    HomePage = 2,
+    Updater = 3,
+    Count = 4,
+  };
+  // Tells the user of a failure (its detail, such as the system's reason or a path, in the
+  // message) when it starts a run of failures of that kind; a success ends the run.
+  void ReportOutcome(Failure failure, bool ok, std::u16string_view detail);
+  void ReportFileStatus(Failure failure, const FileStatus& status);
+  // A key the keyboard reported for a host action: opens its path, and says when that failed.
+  void CarryOutHostAction(uint8_t keyCode);
   // Call after the block was replaced and before the next paint pass: the pass copies the
   // sliders' positions into the block.
   void SetSlidersFromBlock();
@@ -191,10 +209,10 @@ class CVelkanDlg final : public WindowHandler {
   uint8_t lastMoveKey_ = kNoKey;  // key under the pointer at the previous mouse move
   bool deviceWatchStarted_ = false;
   bool trayAdded_ = false;
-  bool keymapSaveFailed_ = false;
   // MacroDefine.bin exists but could not be read at start-up: the library in memory is not the
   // user's, so it must never be saved over the file.
   bool macroFileUnreadable_ = false;
+  std::array<FailureRun, static_cast<std::size_t>(Failure::Count)> failureRuns_{};
 };
 
 }  // namespace tarsel

@@ -1,7 +1,9 @@
-// A keyboard session without a keyboard: presence, what a read delivers and the firmware version
-// are set by the test; every call is recorded in order.
+// A keyboard session without a keyboard: presence, what a read delivers, the firmware version and
+// the outcome of writes and of the factory reset are set by the test; every call is recorded in
+// order. It works on the window and configuration it is bound to, as the real session does.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,26 +15,30 @@ namespace tarsel::testing {
 
 class FakeKeyboardSession final : public KeyboardSession {
  public:
-  bool OpenAndStartInitialRead(MessageSink& window) override {
+  void Bind(MessageSink& window, Configuration& config) override {
+    this->window = &window;
+    this->config = &config;
+  }
+  bool OpenAndStartInitialRead() override {
     calls.push_back("OpenAndStartInitialRead");
     if (onStartInitialRead) onStartInitialRead();
-    this->window = &window;
     commandOpen = present;
     return present;
   }
-  bool OpenAndStartListener(MessageSink&) override {
+  bool OpenAndStartListener() override {
     calls.push_back("OpenAndStartListener");
     return present;
   }
   bool CommandInterfacePresent() const override { return commandOpen; }
-  void TakeDeviceState(Configuration& config) override {
+  void TakeDeviceState() override {
     calls.push_back("TakeDeviceState");
+    if (!config) return;
     if (readBlock) {
-      config.block = *readBlock;
-      config.savedBlock = *readBlock;
+      config->block = *readBlock;
+      config->savedBlock = *readBlock;
       readBlock.reset();
     }
-    config.firmwareVersion = firmware;
+    config->firmwareVersion = firmware;
   }
   bool ReadReportRate(DeviceStateBlock& block) override {
     calls.push_back("ReadReportRate");
@@ -43,19 +49,34 @@ class FakeKeyboardSession final : public KeyboardSession {
     calls.push_back("ReadLighting");
     return true;
   }
-  bool ReadKeyEnable(DeviceStateBlock&) override {
+  bool ReadKeyEnable(DeviceStateBlock& block) override {
     calls.push_back("ReadKeyEnable");
+    if (keyEnableRead) block.keyEnable = *keyEnableRead;
     return true;
   }
-  bool WriteChanges(Configuration&) override {
+  // A confirmed write takes the block's saved copy, as the real write does; any other outcome
+  // leaves it and reports the lighting unconfirmed.
+  WriteResult WriteChanges() override {
     calls.push_back("WriteChanges");
-    return true;
+    WriteResult result;
+    result.status = writeStatus;
+    if (!config) return result;
+    written = config->block;
+    if (writeStatus == WriteStatus::Confirmed) {
+      config->savedBlock = config->block;
+      result.confirmed.push_back({RegionKind::Lighting});
+    } else if (writeStatus != WriteStatus::NothingToSend) {
+      result.unconfirmed.push_back({RegionKind::Lighting});
+    }
+    return result;
   }
-  bool RestoreFactorySettings(Configuration&) override {
+  bool RestoreFactorySettings() override {
     calls.push_back("RestoreFactorySettings");
+    if (!restoreConfirmed) return false;
+    if (config && factoryBlock) config->block = *factoryBlock;
     return true;
   }
-  void OnDeviceChange(DeviceChange change, MessageSink&) override {
+  void OnDeviceChange(DeviceChange change) override {
     calls.push_back(change == DeviceChange::Arrival ? "Arrival" : "Removal");
   }
   void Shutdown() override {
@@ -67,9 +88,15 @@ class FakeKeyboardSession final : public KeyboardSession {
   bool commandOpen = false;
   std::optional<DeviceStateBlock> readBlock;
   std::optional<uint8_t> reportRate;
+  std::optional<std::array<uint8_t, kKeyEnableSize>> keyEnableRead;
   std::array<uint8_t, 4> firmware{};
   std::function<void()> onStartInitialRead;
+  WriteStatus writeStatus = WriteStatus::Confirmed;
+  std::optional<DeviceStateBlock> written;  // the block as the last write found it
+  bool restoreConfirmed = true;
+  std::optional<DeviceStateBlock> factoryBlock;  // what a factory reset reads back
   MessageSink* window = nullptr;
+  Configuration* config = nullptr;
   std::vector<std::string> calls;
 };
 

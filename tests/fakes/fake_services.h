@@ -113,8 +113,9 @@ class FakeShell final : public Shell {
  public:
   bool Open(const std::filesystem::path& file, const std::filesystem::path& folder) override {
     opened.push_back({file, folder});
-    return true;
+    return works;
   }
+  bool works = true;  // false: nothing can be opened
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> opened;
 };
 
@@ -122,12 +123,13 @@ class FakeLauncher final : public Launcher {
  public:
   bool StartProgram(const std::filesystem::path& program) override {
     started.push_back(program);
-    return true;
+    return works;
   }
   bool OpenUrl(const std::string& url) override {
     urls.push_back(url);
-    return true;
+    return works;
   }
+  bool works = true;  // false: nothing can be started or opened
   std::vector<std::filesystem::path> started;
   std::vector<std::string> urls;
 };

@@ -18,53 +18,13 @@
 #include "fakes/fake_app_services.h"
 #include "fakes/fake_dialog_ports.h"
 #include "fakes/fake_host.h"
+#include "fakes/fake_keyboard_session.h"
 #include "macro/macro_library.h"
 #include "main_window_fixture.h"
 #include "mainwindow/keyboard_session.h"
 #include "mainwindow/main_window.h"
 
 namespace tarsel::testing {
-
-// The keyboard side with scripted outcomes; every call is recorded in order.
-class ScriptedKeyboardSession final : public KeyboardSession {
- public:
-  bool OpenAndStartInitialRead(MessageSink&) override { return true; }
-  bool OpenAndStartListener(MessageSink&) override { return true; }
-  bool CommandInterfacePresent() const override { return true; }
-  void TakeDeviceState(Configuration&) override { calls.push_back("TakeDeviceState"); }
-  bool ReadReportRate(DeviceStateBlock&) override {
-    calls.push_back("ReadReportRate");
-    return true;
-  }
-  bool ReadLighting(DeviceStateBlock&) override {
-    calls.push_back("ReadLighting");
-    return true;
-  }
-  bool ReadKeyEnable(DeviceStateBlock& block) override {
-    calls.push_back("ReadKeyEnable");
-    if (keyEnableRead) block.keyEnable = *keyEnableRead;
-    return true;
-  }
-  bool WriteChanges(Configuration& config) override {
-    calls.push_back("WriteChanges");
-    written = config.block;
-    return writeConfirmed;
-  }
-  bool RestoreFactorySettings(Configuration& config) override {
-    calls.push_back("RestoreFactorySettings");
-    if (!restoreConfirmed) return false;
-    config.block = factoryBlock;
-    return true;
-  }
-  void Shutdown() override {}
-
-  bool writeConfirmed = true;
-  bool restoreConfirmed = true;
-  DeviceStateBlock factoryBlock{};
-  std::optional<DeviceStateBlock> written;
-  std::optional<std::array<uint8_t, kKeyEnableSize>> keyEnableRead;
-  std::vector<std::string> calls;
-};
 
 class ContentTest : public ::testing::Test, protected FakeServices {
  protected:
@@ -77,6 +37,7 @@ class ContentTest : public ::testing::Test, protected FakeServices {
     ASSERT_TRUE(SaveKeymapFile(initial, folder.path(), KeymapSource::Live).ok());
     dlg.OnInitDialog();
     host.Repaint();
+    device.calls.clear();  // the start-up's own opening of the keyboard
   }
   MainWindowState& state() { return dlg.state(); }
   DeviceStateBlock& block() { return config->block; }
@@ -89,7 +50,7 @@ class ContentTest : public ::testing::Test, protected FakeServices {
 
   TempFolder folder;
   FakeWindowFactory windows;
-  ScriptedKeyboardSession device;
+  FakeKeyboardSession device;
   FakeMainDialogs mainDialogs;
   std::vector<std::chrono::milliseconds> pauses;
   AppServices services = With(windows, device, folder.path());

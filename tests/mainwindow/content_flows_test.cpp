@@ -44,7 +44,7 @@ TEST_F(ContentFlowTest, SaveWritesTheChangesUnderTheWaitCursorAndKeepsThem) {
 }
 
 TEST_F(ContentFlowTest, SaveThatTheKeyboardDidNotConfirmSaysSoAndKeepsTheSavedCopy) {
-  device.writeConfirmed = false;
+  device.writeStatus = WriteStatus::NotConfirmed;
   Edit();
   Click(kSave);
   ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -58,6 +58,22 @@ TEST_F(ContentFlowTest, SaveThatTheKeyboardDidNotConfirmSaysSoAndKeepsTheSavedCo
   EXPECT_EQ(host.cursors.back(), CursorShape::Arrow);
 }
 
+// Save with the keyboard unplugged: nothing was sent, and the message says why, not that the
+// keyboard failed to confirm.
+TEST_F(ContentFlowTest, SaveWithoutAKeyboardSaysNoneIsConnectedAndKeepsEverythingForLater) {
+  device.writeStatus = WriteStatus::NoKeyboard;
+  Edit();
+  Click(kSave);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].caption, u"Save");
+  EXPECT_NE(dialogs.shown[0].text.find(u"No keyboard is connected"), std::u16string::npos);
+  EXPECT_EQ(dialogs.shown[0].text.find(u"did not confirm"), std::u16string::npos);
+  EXPECT_EQ(config->savedBlock.effect, 1);
+  EXPECT_EQ(config->savedStore.records[5].kind, KindSingle);
+  EXPECT_EQ(block().effect, 3);
+  EXPECT_EQ(KeymapBytes(), Serialized(KeymapSource::Live));
+}
+
 class ChineseContentFlowTest : public ContentFlowTest {
  protected:
   void SetUp() override {
@@ -67,7 +83,7 @@ class ChineseContentFlowTest : public ContentFlowTest {
 };
 
 TEST_F(ChineseContentFlowTest, UnconfirmedSaveAndDefaultSpeakChinese) {
-  device.writeConfirmed = false;
+  device.writeStatus = WriteStatus::NotConfirmed;
   Click(kSave);
   device.restoreConfirmed = false;
   dialogs.answers = {MessageBoxResult::Cancel, MessageBoxResult::Ok};
@@ -76,6 +92,10 @@ TEST_F(ChineseContentFlowTest, UnconfirmedSaveAndDefaultSpeakChinese) {
   ASSERT_EQ(dialogs.shown.size(), 4u);
   EXPECT_EQ(dialogs.shown[0].caption, u"保存");
   EXPECT_NE(dialogs.shown[0].text.find(u"键盘没有确认"), std::u16string::npos);
+  device.writeStatus = WriteStatus::NoKeyboard;
+  Click(kSave);
+  ASSERT_EQ(dialogs.shown.size(), 5u);
+  EXPECT_NE(dialogs.shown[4].text.find(u"未连接键盘"), std::u16string::npos);
   EXPECT_EQ(dialogs.shown[1].text, u"确认恢复至出厂设置吗？");
   EXPECT_EQ(dialogs.shown[1].caption, u"出厂设置");
   EXPECT_EQ(dialogs.shown[3].caption, u"出厂设置");
@@ -132,7 +152,7 @@ TEST_F(ContentFlowTest, DefaultRestoresReadsBackAndStoresTheFactoryState) {
   state().colorEditView = true;
   state().keyChanged[5] = true;
   device.factoryBlock = config->savedBlock;  // the factory state the window started from
-  device.factoryBlock.brightness = 50;
+  device.factoryBlock->brightness = 50;
   std::array<uint8_t, kKeyEnableSize> enable{};
   enable.fill(0xFF);
   enable[2] = 0x7F;

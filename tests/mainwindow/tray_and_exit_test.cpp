@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <string>
 #include <tuple>
 
+#include "config/action_store.h"
 #include "config/keymap_file.h"
+#include "config/utf_text.h"
 #include "main_window_fixture.h"
 #include "platform/messages.h"
 
@@ -129,6 +133,47 @@ TEST_F(MainWindowTest, AKeymapThatCannotBeSavedIsReportedOncePerRunOfFailures) {
   std::filesystem::create_directory(Keymap());
   dlg.SaveKeymap(KeymapSource::Live);  // a new failure is told again
   EXPECT_EQ(dialogs.shown.size(), before + 2);
+}
+
+// What fails outside the keyboard is told like a keymap.bin that cannot be saved: once when a run
+// of failures starts, again only after a success ended it.
+TEST_F(MainWindowTest, LaunchesThatFailAreToldOncePerRunOfFailures) {
+  Start();
+  ActionRecord& record = config->store.records[200];
+  record.keyCode = 0x70;
+  record.kind = KindStartup;
+  WriteUtf16Field(record.path, u"/home/user/game.sh");
+  struct Case {
+    const char* what;
+    std::function<void(bool works)> arrange;
+    std::function<void()> act;
+    std::u16string message;
+  };
+  const Case cases[] = {
+      {"host action", [&](bool works) { shell.works = works; },
+       [&] { dlg.OnMessage(WM_HOST_ACTION_KEY, 0x70, 0); },
+       u"The action of this key could not be carried out: /home/user/game.sh"},
+      {"home page", [&](bool works) { launcher.works = works; }, [&] { dlg.OpenHomePage(); },
+       u"The home page could not be opened: "},
+      {"updater", [&](bool works) { launcher.works = works; }, [&] { dlg.LaunchUpdater(); },
+       u"The updater could not be started: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t before = dialogs.shown.size();
+    c.arrange(false);
+    c.act();
+    ASSERT_EQ(dialogs.shown.size(), before + 1);
+    EXPECT_EQ(dialogs.shown.back().text.substr(0, c.message.size()), c.message);
+    c.act();  // still failing: no second message
+    EXPECT_EQ(dialogs.shown.size(), before + 1);
+    c.arrange(true);
+    c.act();  // works again, which ends the run
+    c.arrange(false);
+    c.act();
+    EXPECT_EQ(dialogs.shown.size(), before + 2);
+    c.arrange(true);
+  }
 }
 
 TEST_F(MainWindowTest, HelpPanelClosesOnNextClickWithoutActing) {
