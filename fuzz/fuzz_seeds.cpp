@@ -12,10 +12,10 @@
 
 #include "config/configuration.h"
 #include "config/key_labels.h"
-#include "config/key_table.h"
 #include "config/keymap_file.h"
 #include "device/device_link.h"
 #include "device/sequences/whole_device_sequences.h"
+#include "factory_settings.h"
 #include "keyboard_model.h"
 #include "macro/event_string.h"
 #include "macro/macro_library.h"
@@ -43,14 +43,7 @@ void SetPath(tarsel::ActionRecord& record, std::u16string_view path) {
 
 Bytes Keymap() {
   auto config = std::make_unique<tarsel::Configuration>();
-  for (std::size_t k = 0; k < tarsel::kKeyCount; ++k) {
-    config->block.keyMap[tarsel::MapEntryIndex(tarsel::KeyTable[k].position)] =
-        tarsel::KeyTable[k].defaultEntry;
-  }
-  config->block.keyEnable.fill(0xFF);
-  config->block.effect = 1;
-  config->block.brightness = 50;
-  config->block.speed = 5;
+  config->block = tarsel::FactorySettings();
   tarsel::ResetKeyCodes(config->store);
   tarsel::ActionRecord& open = config->store.records[5];
   open.kind = tarsel::KindOpenFile;

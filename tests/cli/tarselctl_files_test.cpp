@@ -13,9 +13,9 @@
 
 #include "cli/tarselctl.h"
 #include "config/file_bytes.h"
-#include "config/key_table.h"
 #include "config/keymap_file.h"
 #include "config/temp_folder.h"
+#include "factory_settings.h"
 #include "macro/event_string.h"
 #include "macro/macro_library.h"
 
@@ -40,10 +40,7 @@ bool Has(const std::string& text, const std::string& part) {
 std::unique_ptr<KeymapFile> FactoryKeymap() {
   auto keymap = std::make_unique<KeymapFile>();
   std::memset(keymap.get(), 0, sizeof *keymap);
-  for (const KeyTableEntry& key : KeyTable) {
-    keymap->block.keyMap[MapEntryIndex(key.position)] = key.defaultEntry;
-    keymap->block.keyEnable[key.enableBit / 8] |= uint8_t(1u << (key.enableBit % 8));
-  }
+  keymap->block = FactorySettings();
   for (MacroSlot& slot : keymap->block.macroSlots) slot.fill(0xAA);  // to see which get packed
   return keymap;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "config/key_table.h"
+#include "factory_settings.h"
 #include "fakes/fake_key_capture.h"
 #include "fakes/virtual_clock.h"
 
@@ -38,10 +39,8 @@ TEST(MacroAssignmentsTest, KeysFollowMovedMacrosAndLoseDeletedOnes) {
   editor.SelectMacro(1);
   ASSERT_TRUE(editor.DeleteSelectedMacro());
 
-  auto block = std::make_unique<DeviceStateBlock>();
+  auto block = std::make_unique<DeviceStateBlock>(FactorySettings());
   auto store = std::make_unique<ActionStore>();
-  for (std::size_t k = 0; k < kKeyCount; ++k) EntryOf(*block, k) = KeyTable[k].defaultEntry;
-  block->keyEnable.fill(0xFF);
   AssignMacro(*block, *store, 10, 0);
   AssignMacro(*block, *store, 11, 1);
   AssignMacro(*block, *store, 12, 2);

@@ -35,8 +35,8 @@ TEST_F(ContentClickTest, AClickThatClosesAPopUpDoesNothingElse) {
 
   EXPECT_TRUE(mainDialogs.keyRequests.empty());
   EXPECT_TRUE(device.calls.empty());
-  EXPECT_EQ(block().effect, 1);
-  EXPECT_EQ(block().responseTime, 2);
+  EXPECT_EQ(block().effect, FactorySettings().effect);
+  EXPECT_EQ(block().responseTime, FactorySettings().responseTime);
 
   // With nothing open the same key click does reach the key.
   host.Click(esc.x, esc.y);

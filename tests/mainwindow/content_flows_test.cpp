@@ -108,11 +108,11 @@ TEST_F(ContentFlowTest, CancelHidesAndRevertsUnsavedEditsWithoutTheKeyboard) {
   Click(kCancel);
   EXPECT_EQ(host.state, ShowState::Hidden);
   EXPECT_TRUE(device.calls.empty());
-  EXPECT_EQ(block().effect, 1);
+  EXPECT_EQ(block().effect, FactorySettings().effect);
   EXPECT_EQ(config->store.records[5].kind, KindSingle);
   // The brightness slider went back too, so painting does not bring the edit back.
   host.Repaint();
-  EXPECT_EQ(block().brightness, 30);
+  EXPECT_EQ(block().brightness, FactorySettings().brightness);
   EXPECT_EQ(KeymapBytes(), Serialized(KeymapSource::Saved));
   EXPECT_FALSE(state().keyChanged[5]);
 }
