@@ -3,15 +3,11 @@
 // is read back from the simulator and the program's files with tarselctl.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QScreen>
 #include <QThread>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,8 +18,7 @@
 #include "config/key_rects.h"
 #include "config/key_table.h"
 #include "config/keymap_file.h"
-#include "private_x_server.h"
-#include "skin_folder_fixture.h"
+#include "xvfb_program.h"
 
 // Last: the X headers define macros that clash with names in the headers above.
 #include <X11/XKBlib.h>
@@ -35,42 +30,6 @@ namespace tarsel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-QImage Grab() {
-  return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-      QImage::Format_RGB32);
-}
-
-// Where picture lies on the screen, judged by sample points nothing is drawn over.
-std::optional<QPoint> Find(const QImage& screen, const QImage& picture,
-                           const std::vector<QPoint>& samples) {
-  for (int y = 0; y + picture.height() <= screen.height(); ++y) {
-    for (int x = 0; x + picture.width() <= screen.width(); ++x) {
-      bool all = true;
-      for (QPoint s : samples) {
-        if (screen.pixel(x + s.x(), y + s.y()) != picture.pixel(s)) {
-          all = false;
-          break;
-        }
-      }
-      if (all) return QPoint(x, y);
-    }
-  }
-  return std::nullopt;
-}
-
-// Polls the screen until picture shows (or, with gone, until it no longer does).
-std::optional<QPoint> WaitForPicture(const QImage& picture, const std::vector<QPoint>& samples,
-                                     bool gone = false, int ms = 15000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) {
-    const std::optional<QPoint> at = Find(Grab(), picture, samples);
-    if (at.has_value() != gone) return gone ? std::optional<QPoint>(QPoint()) : at;
-    QThread::msleep(150);
-  }
-  return std::nullopt;
-}
 
 // The user at the X server: pointer and keyboard through XTEST.
 class User {
@@ -145,33 +104,9 @@ QPoint KeyCentre(QPoint window, uint8_t keyCode) {
 class XvfbKeyAssignmentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    runtime = folder.path() / "runtime";
-    home = folder.path() / "home";
-    fs::create_directory(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    fs::create_directory(home);
-    fs::copy_file(fs::path(TARSEL_PROGRAM_DIR) / "tarsel", folder.path() / "tarsel");
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
-    env.insert("HOME", QString::fromStdString(home.string()));
-    env.remove("XDG_CONFIG_HOME");
-
-    simulator.setProcessEnvironment(env);
-    simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    simulator.start(QString::fromStdString(std::string(TARSEL_PROGRAM_DIR) + "tarsel-kbdsim"),
-                    {"--dir", QString::fromStdString((runtime / "tarsel").string())});
-    ASSERT_TRUE(simulator.waitForStarted(5000));
-    ASSERT_TRUE(simulator.waitForReadyRead(5000)) << "the simulator did not say it serves";
-
-    program.setProcessEnvironment(env);
-    program.start(QString::fromStdString((folder.path() / "tarsel").string()), {});
-    ASSERT_TRUE(program.waitForStarted(5000));
-
-    mainPng = QImage(QString::fromStdString(folder.MainPng().string()))
-                  .convertToFormat(QImage::Format_RGB32);
-    dialogPng = QImage(QString::fromStdString(
-                           (folder.path() / "png/english/Custom/Custom_BK.png").string()))
-                    .convertToFormat(QImage::Format_RGB32);
+    ASSERT_NO_FATAL_FAILURE(run.Start());
+    mainPng = run.Skin("main.png");
+    dialogPng = run.Skin("Custom/Custom_BK.png");
     ASSERT_FALSE(mainPng.isNull());
     ASSERT_FALSE(dialogPng.isNull());
     const std::optional<QPoint> at = WaitForPicture(mainPng, kMainSamples);
@@ -180,12 +115,6 @@ class XvfbKeyAssignmentTest : public ::testing::Test {
     ASSERT_TRUE(user.Ready()) << "no XTEST on the private X server";
     // The initial read of the keyboard runs behind the shown window.
     QThread::msleep(1500);
-  }
-  void TearDown() override {
-    program.kill();
-    program.waitForFinished(3000);
-    simulator.terminate();
-    simulator.waitForFinished(3000);
   }
 
   // Clicks a key of the keyboard picture and waits for the dialog; its top-left corner.
@@ -230,10 +159,10 @@ class XvfbKeyAssignmentTest : public ::testing::Test {
   static inline const std::vector<QPoint> kDialogSamples{{5, 200}, {315, 200}, {150, 235},
                                                          {5, 272}, {320, 272}, {325, 20}};
 
-  ProgramFolderWithSkins folder;
-  fs::path runtime, home;
-  QProcessEnvironment env;
-  QProcess simulator, program;
+  ProgramOnXServer run;
+  ProgramFolderWithSkins& folder = run.folder;
+  QProcessEnvironment& env = run.env;
+  QProcess& program = run.program;
   QImage mainPng, dialogPng;
   QPoint mainAt;
   User user;
@@ -288,7 +217,7 @@ TEST_F(XvfbKeyAssignmentTest, HostActionPickedOnTheAdvancePageRunsWhenTheKeyboar
   QProcess press;
   press.setProcessEnvironment(env);
   press.start(QString::fromStdString(std::string(TARSEL_PROGRAM_DIR) + "tarsel-kbdsim"),
-              {"press", "0x1B", "--dir", QString::fromStdString((runtime / "tarsel").string())});
+              {"press", "0x1B", "--dir", run.SimulatorFolder()});
   ASSERT_TRUE(press.waitForFinished(10000));
   EXPECT_EQ(press.exitCode(), 0);
 
@@ -303,19 +232,3 @@ TEST_F(XvfbKeyAssignmentTest, HostActionPickedOnTheAdvancePageRunsWhenTheKeyboar
 
 }  // namespace
 }  // namespace tarsel::testing
-
-// Starts a private X server before the toolkit connects to a display.
-int main(int argc, char** argv) {
-  const tarsel::testing::PrivateXServer server;
-  if (!server.Running()) {
-    std::fprintf(stderr, "Xvfb did not start\n");
-    return 1;
-  }
-  int result = 1;
-  {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    result = RUN_ALL_TESTS();
-  }
-  return result;
-}
