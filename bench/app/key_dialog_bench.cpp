@@ -4,22 +4,18 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPixmap>
-#include <QProcess>
-#include <QScreen>
-#include <QThread>
+#include <QProcessEnvironment>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "config/key_table.h"
+#include "frame_timing.h"
 #include "keyassign/key_map_dialog.h"
 #include "macro/macro_library.h"
-#include "private_x_server.h"
 #include "qt_dialogs.h"
 #include "qt_key_source.h"
 #include "qt_window_host.h"
@@ -28,62 +24,16 @@ namespace {
 
 using namespace tarsel;
 
-QImage Grab() {
-  return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-      QImage::Format_RGB32);
-}
+using bench::Median;
+using bench::WaitForFrame;
+using bench::WaitForFrameToGo;
 
-bool Shows(const QImage& screen, QPoint at, const QImage& frame,
-           const std::vector<QPoint>& samples) {
-  return std::all_of(samples.begin(), samples.end(), [&](QPoint s) {
-    const QPoint p = at + s;
-    return p.x() < screen.width() && p.y() < screen.height() && screen.pixel(p) == frame.pixel(s);
-  });
-}
-
-std::optional<QPoint> Find(const QImage& screen, const QImage& frame,
-                           const std::vector<QPoint>& samples) {
-  for (int y = 0; y + frame.height() <= screen.height(); ++y) {
-    for (int x = 0; x + frame.width() <= screen.width(); ++x) {
-      if (Shows(screen, {x, y}, frame, samples)) return QPoint(x, y);
-    }
-  }
-  return std::nullopt;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Polls (running the event loop) until the frame shows at its place, or no longer shows.
-double WaitFor(const QImage& frame, const std::vector<QPoint>& samples, std::optional<QPoint>& at,
-               const QElapsedTimer& timer, bool gone = false) {
-  while (timer.elapsed() < 20000) {
-    QApplication::processEvents();
-    const QImage screen = Grab();
-    if (!at) at = Find(screen, frame, samples);
-    if (at && Shows(screen, *at, frame, samples) != gone) {
-      return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    }
-  }
-  return -1;
-}
-
+// A bare Qt window from its process start to its frame on the screen.
 double TimeBareWindow(const QImage& frame, const std::vector<QPoint>& samples,
                       std::optional<QPoint>& at) {
-  QProcess process;
-  QElapsedTimer timer;
-  timer.start();
-  process.start(QStringLiteral(TARSEL_BENCH_DIR "tarsel_bare_window"), {});
-  if (!process.waitForStarted(5000)) return -1;
-  const double ms = WaitFor(frame, samples, at, timer);
-  process.kill();
-  process.waitForFinished(3000);
-  QElapsedTimer clear;
-  clear.start();
-  WaitFor(frame, samples, at, clear, true);
-  return ms;
+  return bench::TimeLaunch(QStringLiteral(TARSEL_BENCH_DIR "tarsel_bare_window"),
+                           QProcessEnvironment::systemEnvironment(), frame, samples, at)
+      .ms;
 }
 
 double TimeDialog(CKeyMap& dialog, const MacroLibrary& library, const QImage& frame,
@@ -93,11 +43,9 @@ double TimeDialog(CKeyMap& dialog, const MacroLibrary& library, const QImage& fr
   QElapsedTimer timer;
   timer.start();
   dialog.Open(nullptr, Language::English, fs::path(TARSEL_PROGRAM_DIR), {0, keyCode, 0}, library);
-  const double ms = WaitFor(frame, samples, at, timer);
+  const double ms = WaitForFrame(frame, samples, at, timer);
   (void)dialog.Close(kKeyMapResultCancel);
-  QElapsedTimer clear;
-  clear.start();
-  WaitFor(frame, samples, at, clear, true);
+  WaitForFrameToGo(frame, samples, at);
   return ms;
 }
 
@@ -143,15 +91,6 @@ int Run(int runs) {
 
 }  // namespace
 
-// Starts a private X server before the toolkit connects to a display.
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-  const tarsel::testing::PrivateXServer server;
-  if (!server.Running()) return 1;
-  int result = 1;
-  {
-    QApplication app(argc, argv);
-    result = Run(runs);
-  }
-  return result;
+  return tarsel::bench::RunOnPrivateXServer(argc, argv, Run);
 }

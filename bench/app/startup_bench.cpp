@@ -3,106 +3,25 @@
 //
 // Each launch is timed from the process start until its frame is on the screen (polled through
 // screen grabs, which costs both the same).
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
-#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QScreen>
-#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "private_x_server.h"
+#include "frame_timing.h"
 
 namespace {
 
-QImage Grab() {
-  return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-      QImage::Format_RGB32);
-}
-
-std::optional<QPoint> FindFrame(const QImage& screen, const QImage& frame,
-                                const std::vector<QPoint>& samples) {
-  for (int y = 0; y + frame.height() <= screen.height(); ++y) {
-    for (int x = 0; x + frame.width() <= screen.width(); ++x) {
-      bool all = true;
-      for (QPoint s : samples) {
-        if (screen.pixel(x + s.x(), y + s.y()) != frame.pixel(s)) {
-          all = false;
-          break;
-        }
-      }
-      if (all) return QPoint(x, y);
-    }
-  }
-  return std::nullopt;
-}
-
-long PeakKiB(qint64 pid) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
-  }
-  return -1;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-struct Launch {
-  double ms = -1;
-  long peakKiB = -1;
-};
-
-// Starts program, waits until expected (the frame at the found place) is on screen.
-Launch TimeLaunch(const QString& program, const QProcessEnvironment& env, const QImage& frame,
-                  const std::vector<QPoint>& samples, std::optional<QPoint>& at) {
-  QProcess process;
-  process.setProcessEnvironment(env);
-  QElapsedTimer timer;
-  timer.start();
-  process.start(program, {});
-  Launch result;
-  if (!process.waitForStarted(5000)) return result;
-  while (timer.elapsed() < 20000) {
-    const QImage screen = Grab();
-    bool shown = false;
-    if (at) {
-      shown = std::all_of(samples.begin(), samples.end(),
-                          [&](QPoint s) { return screen.pixel(*at + s) == frame.pixel(s); });
-    } else {
-      at = FindFrame(screen, frame, samples);
-      shown = at.has_value();
-    }
-    if (shown) {
-      result.ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-      result.peakKiB = PeakKiB(process.processId());
-      break;
-    }
-  }
-  process.kill();
-  process.waitForFinished(3000);
-  // Let the screen clear before the next launch.
-  while (at && Grab().pixel(*at + samples.front()) == frame.pixel(samples.front())) {
-    QThread::msleep(5);
-  }
-  return result;
-}
+using tarsel::bench::Launch;
+using tarsel::bench::Median;
+using tarsel::bench::TimeLaunch;
 
 int Run(int runs) {
   namespace fs = std::filesystem;
@@ -118,10 +37,11 @@ int Run(int runs) {
 
   QProcess simulator;
   simulator.setProcessEnvironment(env);
+  simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   simulator.start(QStringLiteral(TARSEL_PROGRAM_DIR "tarsel-kbdsim"),
                   {"--dir", QString::fromStdString((runtime / "tarsel").string())});
   simulator.waitForStarted(5000);
-  QThread::msleep(300);
+  simulator.waitForReadyRead(5000);  // it says when it serves
 
   const QImage main = QImage(QString::fromStdString((folder / "png/english/main.png").string()))
                           .convertToFormat(QImage::Format_RGB32);
@@ -174,15 +94,6 @@ int Run(int runs) {
 
 }  // namespace
 
-// Starts a private X server before the toolkit connects to a display.
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-  const tarsel::testing::PrivateXServer server;
-  if (!server.Running()) return 1;
-  int result = 1;
-  {
-    QApplication app(argc, argv);
-    result = Run(runs);
-  }
-  return result;
+  return tarsel::bench::RunOnPrivateXServer(argc, argv, Run);
 }

@@ -1,64 +1,18 @@
-// The real program and the simulator as processes on the private X server the test runs on, and
-// looking for a picture on that server's screen.
+// The real program and the simulator as processes on the private X server the test runs on.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
-#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QScreen>
-#include <QThread>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "screen_picture.h"
 #include "skin_folder_fixture.h"
 
 namespace tarsel::testing {
-
-inline QImage GrabScreen() {
-  return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-      QImage::Format_RGB32);
-}
-
-// Where picture lies on the screen: the top-left offset at which the sample points of the picture
-// (points nothing is drawn over) all match.
-inline std::optional<QPoint> FindPicture(const QImage& screen, const QImage& picture,
-                                         const std::vector<QPoint>& samples) {
-  for (int y = 0; y + picture.height() <= screen.height(); ++y) {
-    for (int x = 0; x + picture.width() <= screen.width(); ++x) {
-      bool all = true;
-      for (QPoint s : samples) {
-        if (screen.pixel(x + s.x(), y + s.y()) != picture.pixel(s)) {
-          all = false;
-          break;
-        }
-      }
-      if (all) return QPoint(x, y);
-    }
-  }
-  return std::nullopt;
-}
-
-// Polls the screen until picture shows (or, with gone, until it no longer does).
-inline std::optional<QPoint> WaitForPicture(const QImage& picture,
-                                            const std::vector<QPoint>& samples, bool gone = false,
-                                            int ms = 15000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) {
-    const std::optional<QPoint> at = FindPicture(GrabScreen(), picture, samples);
-    if (at.has_value() != gone) return gone ? std::optional<QPoint>(QPoint()) : at;
-    QThread::msleep(150);
-  }
-  return std::nullopt;
-}
 
 // tarsel copied into a temporary program folder and started there against tarsel-kbdsim, both
 // with a private XDG_RUNTIME_DIR and HOME; both are stopped when this goes away.

@@ -1,0 +1,110 @@
+// Timing a window to its first frame on the screen of a private X server: polling the screen for
+// the frame, launching a program until its frame shows, medians, and a main that starts the
+// server before the toolkit connects to a display.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "private_x_server.h"
+#include "screen_picture.h"
+
+namespace tarsel::bench {
+
+inline double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+inline bool Shows(const QImage& screen, QPoint at, const QImage& frame,
+                  const std::vector<QPoint>& samples) {
+  return std::all_of(samples.begin(), samples.end(), [&](QPoint s) {
+    const QPoint p = at + s;
+    return p.x() < screen.width() && p.y() < screen.height() && screen.pixel(p) == frame.pixel(s);
+  });
+}
+
+// Polls (running the event loop) until frame shows at its place, found on first sight and kept
+// in at, or with gone until it no longer does. Milliseconds since timer started; -1 after 20 s.
+inline double WaitForFrame(const QImage& frame, const std::vector<QPoint>& samples,
+                           std::optional<QPoint>& at, const QElapsedTimer& timer,
+                           bool gone = false) {
+  while (timer.elapsed() < 20000) {
+    QApplication::processEvents();
+    const QImage screen = testing::GrabScreen();
+    if (!at) at = testing::FindPicture(screen, frame, samples);
+    if (at && Shows(screen, *at, frame, samples) != gone) {
+      return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    }
+  }
+  return -1;
+}
+
+// Waits until frame has left the screen, so the next measurement starts from a clear screen.
+inline void WaitForFrameToGo(const QImage& frame, const std::vector<QPoint>& samples,
+                             std::optional<QPoint>& at) {
+  QElapsedTimer clear;
+  clear.start();
+  WaitForFrame(frame, samples, at, clear, true);
+}
+
+inline long PeakKiB(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
+  }
+  return -1;
+}
+
+struct Launch {
+  double ms = -1;
+  long peakKiB = -1;
+};
+
+// Starts program and times it from the process start until its frame is on the screen; notes its
+// peak memory then, stops it and waits for the screen to clear.
+inline Launch TimeLaunch(const QString& program, const QProcessEnvironment& env,
+                         const QImage& frame, const std::vector<QPoint>& samples,
+                         std::optional<QPoint>& at) {
+  QProcess process;
+  process.setProcessEnvironment(env);
+  QElapsedTimer timer;
+  timer.start();
+  process.start(program, {});
+  Launch result;
+  if (!process.waitForStarted(5000)) return result;
+  result.ms = WaitForFrame(frame, samples, at, timer);
+  if (result.ms > 0) result.peakKiB = PeakKiB(process.processId());
+  process.kill();
+  process.waitForFinished(3000);
+  WaitForFrameToGo(frame, samples, at);
+  return result;
+}
+
+// main() of a benchmark on a private X server: the optional first argument is the number of
+// measured runs (15 unless given); run's result is the exit status.
+template <typename Run>
+int RunOnPrivateXServer(int argc, char** argv, Run run) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  const testing::PrivateXServer server;
+  if (!server.Running()) return 1;
+  int result = 1;
+  {
+    QApplication app(argc, argv);
+    result = run(runs);
+  }
+  return result;
+}
+
+}  // namespace tarsel::bench
