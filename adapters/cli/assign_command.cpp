@@ -262,15 +262,18 @@ CommandResult RunAssignCommand(const std::vector<std::string>& args, std::ostrea
     request.pending.macroIndex = std::get<int32_t>(index);
   }
 
-  // No program folder: FILE is the only file written, once, below.
-  std::array<bool, kKeyCount> keyChanged{};
-  const AssignmentTarget target{*config,     *library, labels, keyChanged, FunctionNames::English,
-                                std::nullopt};
+  std::optional<CompiledAssignment> compiled;
   if (request.action == AssignAction::Compile) {
-    CompileAssignment(request.key, request.pending, target);
+    // As in the dialog, the disable option starts from the key's bit: a new function leaves a
+    // disabled key disabled.
+    request.pending.keyEnabled = KeyEnabled(config->block, request.key) ? 1 : 0;
+    compiled = CompileAssignment(request.key, request.pending,
+                                 {*config, *library, labels, Language::English});
   } else {
-    UpdateKeyEnable(request.key, request.pending, target);
+    compiled = CompileKeyEnable(request.key, request.action == AssignAction::Enable, *config);
   }
+  if (!compiled) return {kExitBadInput, "no such key"};
+  ApplyAssignment(*compiled, *config, *library);
 
   // A link to a profile keeps being a link: the file it points to is replaced.
   std::error_code error;

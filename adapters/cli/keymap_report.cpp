@@ -16,7 +16,7 @@ namespace {
 
 // "Static", "Wave", ... "DIY5"; empty for a code outside the effect list.
 std::string EffectText(uint8_t code) {
-  return Utf16ToUtf8(EffectName(code, false).value_or(u""));
+  return Utf16ToUtf8(EffectName(code, Language::English).value_or(u""));
 }
 
 std::string ColorText(uint8_t red, uint8_t green, uint8_t blue) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "config/key_table.h"
-#include "config/keymap_file.h"
 #include "config/utf_text.h"
 
 namespace tarsel {
@@ -70,10 +69,6 @@ void StorePath(ActionRecord& record, std::u16string_view path) {
   WriteUtf16Field(record.path, path);
 }
 
-void Mark(const AssignmentTarget& target, std::size_t k, bool changed) {
-  if (k < target.keyChanged.size()) target.keyChanged[k] = changed;
-}
-
 // A macro row the keyboard can play: one of its 32 slots, holding a named (hence packed) record.
 bool IsPlayableMacro(int32_t index, const MacroLibrary& library) {
   if (index < 0 || index >= int32_t(kMacroSlotCount)) return false;
@@ -83,21 +78,15 @@ bool IsPlayableMacro(int32_t index, const MacroLibrary& library) {
   return true;
 }
 
-FileStatus SaveLive(const AssignmentTarget& target) {
-  if (!target.programFolder) return {};
-  return SaveKeymapFile(target.config, *target.programFolder, KeymapSource::Live);
-}
-
 }  // namespace
 
 std::span<const BasicFunction> BasicFunctions() {
   return kBasicFunctions;
 }
 
-std::optional<KeyMapEntry> BasicFunctionCode(std::u16string_view label, FunctionNames names) {
+std::optional<KeyMapEntry> BasicFunctionCode(std::u16string_view label, Language language) {
   for (const BasicFunction& function : kBasicFunctions) {
-    const std::u16string_view name =
-        names == FunctionNames::Chinese ? function.chinese : function.english;
+    const std::u16string_view name = Pick(language, function.english, function.chinese);
     if (name == label) return function.code;
   }
   return std::nullopt;
@@ -116,20 +105,20 @@ KeyMapEntry SingleKeyEntry(uint8_t usage) {
   }
 }
 
-AssignmentResult CompileAssignment(std::size_t k, PendingAssignment& pending,
-                                   const AssignmentTarget& target) {
-  if (k >= kKeyCount) return {};
-  DeviceStateBlock& block = target.config.block;
-  ActionRecord& record = target.config.store.records[k];
-  KeyMapEntry& entry = EntryOf(block, k);
+std::optional<CompiledAssignment> CompileAssignment(std::size_t k, const PendingAssignment& pending,
+                                                    const AssignmentInputs& inputs) {
+  if (k >= kKeyCount) return std::nullopt;
   const KeyTableEntry& key = KeyTable[k];
+  CompiledAssignment out{k, inputs.config.store.records[k],
+                         inputs.config.block.keyMap[MapEntryIndex(key.position)]};
+  ActionRecord& record = out.record;
+  KeyMapEntry& entry = out.entry;
+  const KeyLabels& labels = inputs.labels;
 
   if (pending.count == kDefaultButtonCount) {
     ClearRecord(record);
     entry = key.defaultEntry;
-    SetEnableBit(block, k, true);
-    pending.keyEnabled = 1;
-    return {true, SaveLive(target)};
+    return out;  // enabled, not marked
   }
 
   const uint8_t capturedCount = uint8_t(std::min<uint32_t>(pending.count, kPendingKeyCount));
@@ -142,11 +131,10 @@ AssignmentResult CompileAssignment(std::size_t k, PendingAssignment& pending,
       if (pending.keys[0] == key.defaultKeyCode) {
         // The key back on its own function: nothing to remember, nothing to mark.
         ClearRecord(record);
-        Mark(target, k, false);
         entry = key.defaultEntry;
       } else {
-        Mark(target, k, true);
-        entry = SingleKeyEntry(target.labels.UsageOf(pending.keys[0]));
+        out.changed = true;
+        entry = SingleKeyEntry(labels.UsageOf(pending.keys[0]));
       }
       break;
 
@@ -154,25 +142,25 @@ AssignmentResult CompileAssignment(std::size_t k, PendingAssignment& pending,
       record.kind = KindCombine;
       record.data = pending.keys;
       record.dataLength = capturedCount;
-      entry = {0, target.labels.UsageOf(pending.keys[0]), target.labels.UsageOf(pending.keys[1]),
-               target.labels.UsageOf(pending.keys[2])};
-      if (pending.count > 1) Mark(target, k, true);
+      entry = {0, labels.UsageOf(pending.keys[0]), labels.UsageOf(pending.keys[1]),
+               labels.UsageOf(pending.keys[2])};
+      out.changed = pending.count > 1;
       break;
 
     case KindMacro:
       record.kind = KindMacro;
       SetFunctionCode(record, {kMacroType, 1, uint8_t(pending.macroIndex & 0xFF), 0});
-      if (!IsPlayableMacro(pending.macroIndex, target.library)) break;
+      if (!IsPlayableMacro(pending.macroIndex, inputs.library)) break;
       entry = {kMacroType, 1, uint8_t(pending.macroIndex), 0};
-      Mark(target, k, true);
-      PackMacroSlots(target.library, block);
+      out.changed = true;
+      out.packMacroSlots = true;
       break;
 
     case KindBasic:
       record.kind = KindBasic;
-      Mark(target, k, true);
+      out.changed = true;
       if (const std::optional<KeyMapEntry> code =
-              BasicFunctionCode(pending.functionLabel, target.names)) {
+              BasicFunctionCode(pending.functionLabel, inputs.language)) {
         entry = *code;
         SetFunctionCode(record, *code);
       }
@@ -184,7 +172,7 @@ AssignmentResult CompileAssignment(std::size_t k, PendingAssignment& pending,
     case KindOpenFolder: {
       // The keyboard reports the key's own code; the host finds this record by it.
       const uint8_t reportedCode = record.keyCode;
-      Mark(target, k, true);
+      out.changed = true;
       record.kind = pending.kind;
       record.keyCode = key.defaultKeyCode;
       entry = {kHostActionType, 0, reportedCode, 0};
@@ -201,16 +189,30 @@ AssignmentResult CompileAssignment(std::size_t k, PendingAssignment& pending,
     default:
       break;
   }
-  return {true, SaveLive(target)};
+  out.enabled = pending.keyEnabled == 1;
+  // A disabled key does something other than its default, whatever it was assigned.
+  if (!out.enabled) out.changed = true;
+  return out;
 }
 
-AssignmentResult UpdateKeyEnable(std::size_t k, const PendingAssignment& pending,
-                                 const AssignmentTarget& target) {
-  if (k >= kKeyCount) return {};
-  const bool enabled = pending.keyEnabled == 1;
-  SetEnableBit(target.config.block, k, enabled);
-  if (!enabled) Mark(target, k, true);
-  return {true, SaveLive(target)};
+std::optional<CompiledAssignment> CompileKeyEnable(std::size_t k, bool enabled,
+                                                   const Configuration& config) {
+  if (k >= kKeyCount) return std::nullopt;
+  CompiledAssignment out{k, config.store.records[k],
+                         config.block.keyMap[MapEntryIndex(KeyTable[k].position)]};
+  out.enabled = enabled;
+  out.changed = !enabled;
+  return out;
+}
+
+void ApplyAssignment(const CompiledAssignment& compiled, Configuration& config,
+                     const MacroLibrary& library) {
+  const std::size_t k = compiled.key;
+  if (k >= kKeyCount) return;
+  config.store.records[k] = compiled.record;
+  EntryOf(config.block, k) = compiled.entry;
+  SetEnableBit(config.block, k, compiled.enabled);
+  if (compiled.packMacroSlots) PackMacroSlots(library, config.block);
 }
 
 }  // namespace tarsel

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,9 +11,9 @@
 
 #include "config/action_store.h"
 #include "config/configuration.h"
-#include "config/file_status.h"
 #include "config/key_labels.h"
 #include "macro/macro_library.h"
+#include "skin/language.h"
 
 namespace tarsel {
 
@@ -32,9 +31,6 @@ struct PendingAssignment {
   uint8_t keyEnabled = 1;   // 0 when the dialog's disable option is set
 };
 
-// The language whose names the basic functions are looked up in: that of the interface.
-enum class FunctionNames : uint8_t { English = 0, Chinese = 1 };
-
 struct BasicFunction {
   std::u16string_view english;
   std::u16string_view chinese;
@@ -44,38 +40,50 @@ struct BasicFunction {
 // The basic functions in the order of the function tree.
 std::span<const BasicFunction> BasicFunctions();
 
-// The function code of a basic function's name in the given language; the first equal name wins.
-std::optional<KeyMapEntry> BasicFunctionCode(std::u16string_view label, FunctionNames names);
+// The function code of a basic function's name in the given language (that of the interface);
+// the first equal name wins.
+std::optional<KeyMapEntry> BasicFunctionCode(std::u16string_view label, Language language);
 
 // What a single key sends: [0, 0, usage, 0], or a consumer entry for the media usages.
 KeyMapEntry SingleKeyEntry(uint8_t usage);
 
-// The state an assignment changes, owned by the main window and handed in for the call.
-struct AssignmentTarget {
-  Configuration& config;
-  const MacroLibrary& library;  // the master library, for the macro slots
+// What compiling reads: the live configuration, the master macro library, the key label table
+// and the interface language (the basic functions are chosen by their name in it).
+struct AssignmentInputs {
+  const Configuration& config;
+  const MacroLibrary& library;
   const KeyLabels& labels;
-  std::span<bool> keyChanged;  // the keyboard picture's change markers, by key index
-  FunctionNames names = FunctionNames::English;
-  // Where keymap.bin is saved after each change; nothing is saved without one (a caller that
-  // writes the configuration somewhere else itself).
-  std::optional<std::filesystem::path> programFolder;
+  Language language = Language::English;
 };
 
-struct AssignmentResult {
-  bool applied = false;  // false when k is not a key index; nothing changed then
-  FileStatus saved;      // the save of keymap.bin that follows (ok when there is none)
+// One key's assignment as compiled: everything it changes, for the caller to apply and save.
+struct CompiledAssignment {
+  std::size_t key = 0;  // key index 0..107
+  ActionRecord record;  // the key's new action record
+  KeyMapEntry entry{};  // its new key-map entry
+  bool enabled = true;  // its bit in the key-enable bitmap
+  // Whether the keyboard picture marks the key as doing something of its own (the caller's
+  // marker for the key is replaced by this).
+  bool changed = false;
+  // A macro the keyboard can play: the library's macros go into the block's macro slots.
+  bool packMacroSlots = false;
 };
 
-// Applies the pending assignment to key index k (0..107) in the live block and store, then saves
-// keymap.bin from the live pair. The caller clears keyChanged[k] before the call. With the
-// Default button, pending.keyEnabled is set to 1.
-AssignmentResult CompileAssignment(std::size_t k, PendingAssignment& pending,
-                                   const AssignmentTarget& target);
+// Compiles the dialog's choice for key index k against the live configuration, changing nothing.
+// With the Default button the key gets its factory function and is enabled; otherwise its enable
+// bit follows pending.keyEnabled. nullopt when k is not a key index.
+std::optional<CompiledAssignment> CompileAssignment(std::size_t k, const PendingAssignment& pending,
+                                                    const AssignmentInputs& inputs);
 
-// Sets or clears key k's enable bit from pending.keyEnabled (a disabled key is marked changed),
-// then saves keymap.bin from the live pair.
-AssignmentResult UpdateKeyEnable(std::size_t k, const PendingAssignment& pending,
-                                 const AssignmentTarget& target);
+// Key k keeps its function and is enabled or disabled; a disabled key is marked changed. nullopt
+// when k is not a key index.
+std::optional<CompiledAssignment> CompileKeyEnable(std::size_t k, bool enabled,
+                                                   const Configuration& config);
+
+// Writes the compiled record, entry and enable bit into the live block and store, and packs the
+// library's macros into the block's slots when the assignment asks for it. Saving is the
+// caller's.
+void ApplyAssignment(const CompiledAssignment& compiled, Configuration& config,
+                     const MacroLibrary& library);
 
 }  // namespace tarsel

@@ -2,9 +2,9 @@
 
 namespace tarsel {
 
-std::optional<std::u16string_view> EffectName(uint8_t code, bool chinese) {
+std::optional<std::u16string_view> EffectName(uint8_t code, Language language) {
   for (const Effect& e : kEffects) {
-    if (e.code == code) return chinese ? e.chinese : e.english;
+    if (e.code == code) return Pick(language, e.english, e.chinese);
   }
   return std::nullopt;
 }

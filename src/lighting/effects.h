@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "config/device_state_block.h"
+#include "skin/language.h"
 
 namespace tarsel {
 
@@ -47,7 +48,7 @@ inline constexpr uint8_t kMulticolour = 8;  // colorChoice of the multicolour sw
 
 // The name of a listed effect; nullopt for a code the list does not know (the keyboard may
 // report any byte).
-std::optional<std::u16string_view> EffectName(uint8_t code, bool chinese);
+std::optional<std::u16string_view> EffectName(uint8_t code, Language language);
 
 // Per-key colour effects (and every code above them) have neither speed nor swatches.
 constexpr bool IsPerKeyEffect(uint8_t code) {

@@ -17,10 +17,6 @@ constexpr int kSwatchPitch = 25;
 constexpr int kSwatchSize = 20;
 constexpr int kDirectionTop = 197;
 
-std::u16string_view Text(bool chinese, std::u16string_view english, std::u16string_view zh) {
-  return chinese ? zh : english;
-}
-
 void PaintSwatches(Canvas& canvas, DeviceStateBlock& block) {
   const uint8_t effect = block.effect;
   if (!IsSingleColourOnly(effect)) canvas.DrawSkinImage("8.png", 203, kSwatchTop);
@@ -33,11 +29,11 @@ void PaintSwatches(Canvas& canvas, DeviceStateBlock& block) {
   canvas.DrawFrameRect(26 + kSwatchPitch * (block.colorChoice - 1), 221, 23, 23);
 }
 
-void PaintDirections(Canvas& canvas, const DeviceStateBlock& block, bool chinese) {
+void PaintDirections(Canvas& canvas, const DeviceStateBlock& block, Language language) {
   const uint8_t effect = block.effect;
   const uint8_t d = block.direction;
   const auto label = [&] {
-    canvas.DrawSkinText(Text(chinese, u"Direction", u"方向"), 29, 177, kLabelTextColour, 15);
+    canvas.DrawSkinText(Pick(language, u"Direction", u"方向"), 29, 177, kLabelTextColour, 15);
   };
   if (effect == kEffectWave) {
     label();
@@ -99,9 +95,9 @@ std::optional<uint8_t> ClickEffectList(DeviceStateBlock& block, int x, int y) {
 
 void PaintLightingSection(Canvas& canvas, DeviceStateBlock& block, const LightingSectionView& view,
                           LightingSliders sliders) {
-  const bool zh = view.chinese;
+  const Language language = view.language;
   canvas.DrawSkinImage("itemBK.png", kLightingOrigin.x, kLightingOrigin.y);
-  canvas.DrawSkinText(Text(zh, u"Light", u"灯光"), kLightingOrigin.x, kLightingOrigin.y,
+  canvas.DrawSkinText(Pick(language, u"Light", u"灯光"), kLightingOrigin.x, kLightingOrigin.y,
                       kLabelTextColour, 15);
   if (view.collapsed) {
     sliders.speed.SetVisible(false);
@@ -109,44 +105,48 @@ void PaintLightingSection(Canvas& canvas, DeviceStateBlock& block, const Lightin
     return;
   }
   canvas.DrawSkinImage("LEDEffect_open.png", 19, 130);
-  canvas.DrawSkinText(Text(zh, u"Effect", u"效果"), 28, 137, kLabelTextColour, 15);
+  canvas.DrawSkinText(Pick(language, u"Effect", u"效果"), 28, 137, kLabelTextColour, 15);
   canvas.DrawSkinImage("Light_Item.png", 28, 158);
 
   const uint8_t effect = block.effect;
   if (HasSpeed(effect)) {
     canvas.DrawSkinImage("freq.png", 19, 245);
-    DrawSliderStrip(canvas, sliders.speed, block);
+    DrawSliderStrip(canvas, sliders.speed);
     if (!view.effectListOpen) {
       sliders.speed.SetVisible(true);
-      canvas.DrawSkinText(Text(zh, u"Speed", u"速度"), 28, 290, kLabelTextColour, 13);
+      canvas.DrawSkinText(Pick(language, u"Speed", u"速度"), 28, 290, kLabelTextColour, 13);
       sliders.brightness.SetVisible(true);
-      canvas.DrawSkinText(Text(zh, u"Slow", u"慢"), 28, 317, kLabelTextColour, 13);
-      canvas.DrawSkinText(Text(zh, u"Fast", u"快"), 230, 317, kLabelTextColour, 13);
+      canvas.DrawSkinText(Pick(language, u"Slow", u"慢"), 28, 317, kLabelTextColour, 13);
+      canvas.DrawSkinText(Pick(language, u"Fast", u"快"), 230, 317, kLabelTextColour, 13);
     }
   } else {
     sliders.speed.SetVisible(false);
   }
 
-  canvas.DrawSkinText(Text(zh, u"Brightness", u"亮度"), 28, 247, kLabelTextColour, 13);
+  canvas.DrawSkinText(Pick(language, u"Brightness", u"亮度"), 28, 247, kLabelTextColour, 13);
   if (view.effectListOpen) {
     sliders.brightness.SetVisible(false);
   } else {
     sliders.brightness.SetVisible(true);
-    DrawSliderStrip(canvas, sliders.brightness, block);
+    DrawSliderStrip(canvas, sliders.brightness);
   }
+  // The visible sliders are what the user set: their positions go into the block here, once a
+  // pass, after the section decided which of them show.
+  StoreSliderPosition(sliders.speed, block);
+  StoreSliderPosition(sliders.brightness, block);
   // After the strip, as "Slow" and "Fast" come after theirs: the labels' cells reach into the
   // track's bottom rows, which would otherwise cut off the tops of the letters.
-  canvas.DrawSkinText(Text(zh, u"Dark", u"黑"), 28, 274, kLabelTextColour, 13);
-  canvas.DrawSkinText(Text(zh, u"Bright", u"亮"), 230, 274, kLabelTextColour, 13);
+  canvas.DrawSkinText(Pick(language, u"Dark", u"黑"), 28, 274, kLabelTextColour, 13);
+  canvas.DrawSkinText(Pick(language, u"Bright", u"亮"), 230, 274, kLabelTextColour, 13);
 
   if (!IsPerKeyEffect(effect)) PaintSwatches(canvas, block);
   if (IsPerKeyEffect(effect)) {
     PaintViewSwitch(canvas, view.colorEditView);
   } else {
-    PaintDirections(canvas, block, zh);
+    PaintDirections(canvas, block, language);
   }
 
-  if (const auto name = EffectName(effect, zh))
+  if (const auto name = EffectName(effect, language))
     canvas.DrawSkinText(*name, 28, 158, kLabelTextColour, 14);
 }
 
@@ -159,7 +159,7 @@ void PaintEffectList(Canvas& canvas, const LightingSectionView& view, LightingSl
     canvas.FillSolid(kEffectListArea.left, top, kEffectListArea.right - kEffectListArea.left,
                      kEffectRowHeight, fill);
     const Effect& e = kEffects[static_cast<std::size_t>(i)];
-    canvas.DrawSkinText(view.chinese ? e.chinese : e.english, kEffectListArea.left, top,
+    canvas.DrawSkinText(Pick(view.language, e.english, e.chinese), kEffectListArea.left, top,
                         kAccentTextColour, 18);
   }
 }

@@ -8,6 +8,7 @@
 #include "platform/canvas.h"
 #include "platform/geometry.h"
 #include "skin/bit_slider.h"
+#include "skin/language.h"
 
 namespace tarsel {
 
@@ -18,7 +19,7 @@ inline constexpr Point kLightingOrigin{19, 110};
 
 // The window state the section is drawn from.
 struct LightingSectionView {
-  bool chinese = false;
+  Language language = Language::English;
   bool collapsed = false;
   bool effectListOpen = false;
   bool colorEditView = false;

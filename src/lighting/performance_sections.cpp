@@ -12,20 +12,16 @@ namespace {
 
 constexpr int kLabelHeight = 15;
 
-std::u16string_view Text(bool chinese, std::u16string_view english, std::u16string_view zh) {
-  return chinese ? zh : english;
-}
-
 std::u16string Ascii(const std::string& s) {
   return std::u16string(s.begin(), s.end());
 }
 
 void PaintGameMode(Canvas& canvas, const DeviceStateBlock& block, const PerformanceView& v) {
   const Point g{19, v.a + 165};
-  const bool zh = v.chinese;
+  const Language language = v.language;
   if (v.gameModeCollapsed) {
     canvas.DrawSkinImage("gamemode_Close.png", g.x, g.y);
-    if (zh) {
+    if (language == Language::Chinese) {
       canvas.DrawSkinText(u"游戏模式", g.x, g.y, kLabelTextColour, kLabelHeight);
     } else {
       canvas.DrawSkinText(u"Game Mode", g.x, g.y, kLabelTextColour, kLabelHeight);
@@ -34,16 +30,16 @@ void PaintGameMode(Canvas& canvas, const DeviceStateBlock& block, const Performa
     return;
   }
   canvas.DrawSkinImage("gamemode_open.png", g.x, g.y);
-  canvas.DrawSkinText(Text(zh, u"Game Mode", u"游戏模式"), g.x, g.y, kLabelTextColour,
+  canvas.DrawSkinText(Pick(language, u"Game Mode", u"游戏模式"), g.x, g.y, kLabelTextColour,
                       kLabelHeight);
-  canvas.DrawSkinText(Text(zh, u"Win Lock", u"Win Lock模式"), g.x + 130, g.y, kLabelTextColour,
-                      kLabelHeight);
+  canvas.DrawSkinText(Pick(language, u"Win Lock", u"Win Lock模式"), g.x + 130, g.y,
+                      kLabelTextColour, kLabelHeight);
   const auto radios = [&](bool on, int onX, int offX) {
     canvas.DrawSkinImage(on ? "Enable.png" : "Disable.png", onX, g.y + 33);
     canvas.DrawSkinImage(on ? "Disable.png" : "Enable.png", offX, g.y + 33);
-    canvas.DrawSkinText(Text(zh, u"ON", u"开启"), onX + 17, g.y + 31, kLabelTextColour,
+    canvas.DrawSkinText(Pick(language, u"ON", u"开启"), onX + 17, g.y + 31, kLabelTextColour,
                         kLabelHeight);
-    canvas.DrawSkinText(Text(zh, u"OFF", u"关闭"), offX + 17, g.y + 31, kLabelTextColour,
+    canvas.DrawSkinText(Pick(language, u"OFF", u"关闭"), offX + 17, g.y + 31, kLabelTextColour,
                         kLabelHeight);
   };
   radios(block.gameMode != 0, g.x + 15, 88);
@@ -52,7 +48,7 @@ void PaintGameMode(Canvas& canvas, const DeviceStateBlock& block, const Performa
 
 void PaintResponseTime(Canvas& canvas, const DeviceStateBlock& block, const PerformanceView& v) {
   const Point r{19, v.a + 220};
-  const std::u16string_view label = Text(v.chinese, u"Response Time", u"按键响应时间");
+  const std::u16string_view label = Pick(v.language, u"Response Time", u"按键响应时间");
   if (v.responseTimeCollapsed) {
     canvas.DrawSkinImage("responsetime_close.png", r.x, r.y);
     canvas.DrawSkinText(label, r.x, r.y, kLabelTextColour, kLabelHeight);
@@ -114,7 +110,7 @@ void PerformanceSections::Paint(Canvas& canvas, DeviceStateBlock& block,
   PaintResponseTime(canvas, block, view);
 
   const Point p{19, view.d};
-  const std::u16string_view label = Text(view.chinese, u"USB Report Rate", u"USB报告率");
+  const std::u16string_view label = Pick(view.language, u"USB Report Rate", u"USB报告率");
   if (view.reportRateCollapsed) {
     canvas.DrawSkinImage("reportrate_Close.png", p.x, p.y);
     canvas.DrawSkinText(label, p.x, p.y, kLabelTextColour, kLabelHeight);
@@ -130,7 +126,8 @@ void PerformanceSections::Paint(Canvas& canvas, DeviceStateBlock& block,
   // Shown before its strip is drawn: a slider hidden by an earlier fold would otherwise neither
   // draw nor hand its position over on the first pass after unfolding.
   reportRate_.SetVisible(true);
-  DrawSliderStrip(canvas, reportRate_, block);
+  StoreSliderPosition(reportRate_, block);
+  DrawSliderStrip(canvas, reportRate_);
 }
 
 void PerformanceSections::PaintResponseList(Canvas& canvas, const PerformanceView& view,

@@ -9,6 +9,7 @@
 #include "config/device_state_block.h"
 #include "platform/canvas.h"
 #include "skin/bit_slider.h"
+#include "skin/language.h"
 
 namespace tarsel {
 
@@ -36,7 +37,7 @@ std::u16string ResponseRowLabel(int row);
 
 // The window state the sections are drawn from.
 struct PerformanceView {
-  bool chinese = false;
+  Language language = Language::English;
   bool gameModeCollapsed = false;
   bool responseTimeCollapsed = false;
   bool reportRateCollapsed = false;

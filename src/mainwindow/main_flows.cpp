@@ -192,19 +192,12 @@ void CVelkanDlg::AssignKey(uint8_t k) {
   std::optional<PendingAssignment> pending = dialogs_.keyAssignment.Run(Owner(), request, library_);
   if (!pending) return;
 
-  MainWindowState& s = state_;
-  s.keyChanged[k] = false;
-  const AssignmentTarget target{
-      config,
-      library_,
-      keyLabels(),
-      s.keyChanged,
-      language_ == Language::Chinese ? FunctionNames::Chinese : FunctionNames::English,
-      programFolder()};
-  CompileAssignment(k, *pending, target);
-  // Sets or clears the key's enable bit and saves keymap.bin from the live pair; that save holds
-  // everything the compile saved too, so its outcome is the one to report.
-  ReportKeymapSave(UpdateKeyEnable(k, *pending, target).saved);
+  const std::optional<CompiledAssignment> compiled =
+      CompileAssignment(k, *pending, {config, library_, keyLabels(), language_});
+  if (!compiled) return;
+  ApplyAssignment(*compiled, config, library_);
+  state_.keyChanged[k] = compiled->changed;
+  SaveKeymap(KeymapSource::Live);
 }
 
 }  // namespace tarsel

@@ -188,19 +188,13 @@ void CVelkanDlg::PaintFixedParts(Canvas& canvas) {
 
 LightingSectionView CVelkanDlg::LightingView() const {
   const MainWindowState& s = state_;
-  return {language_ == Language::Chinese, s.lightingCollapsed, s.effectListOpen, s.colorEditView,
-          s.effectRowHover};
+  return {language_, s.lightingCollapsed, s.effectListOpen, s.colorEditView, s.effectRowHover};
 }
 
 PerformanceView CVelkanDlg::PerformanceViewState() const {
   const MainWindowState& s = state_;
-  return {language_ == Language::Chinese,
-          s.gameModeCollapsed,
-          s.responseTimeCollapsed,
-          s.reportRateCollapsed,
-          s.layout.a,
-          s.layout.d,
-          s.responseRowHover};
+  return {language_,  s.gameModeCollapsed, s.responseTimeCollapsed, s.reportRateCollapsed,
+          s.layout.a, s.layout.d,          s.responseRowHover};
 }
 
 LightingSliders CVelkanDlg::Sliders() {
@@ -350,7 +344,7 @@ void CVelkanDlg::OnSliderChanged(int controlId) {
   const int pos = slider->GetPos();
   if (pos == lastDrawnSliderPos_[slot]) return;
   lastDrawnSliderPos_[slot] = pos;
-  if (uint8_t* field = SliderField(config_.block, controlId)) *field = static_cast<uint8_t>(pos);
+  StoreSliderPosition(*slider, config_.block);
   if (host_) host_->Repaint();
 }
 

@@ -18,10 +18,16 @@ uint8_t* SliderField(DeviceStateBlock& block, int controlId) {
   }
 }
 
-void DrawSliderStrip(Canvas& canvas, const CBitSlider& slider, DeviceStateBlock& block) {
+void StoreSliderPosition(const CBitSlider& slider, DeviceStateBlock& block) {
+  if (!slider.IsVisible()) return;
+  if (uint8_t* field = SliderField(block, slider.ControlId())) {
+    *field = static_cast<uint8_t>(slider.GetPos());
+  }
+}
+
+void DrawSliderStrip(Canvas& canvas, const CBitSlider& slider) {
   if (!slider.IsVisible()) return;
   const int p = slider.GetPos();
-  if (uint8_t* field = SliderField(block, slider.ControlId())) *field = static_cast<uint8_t>(p);
 
   Point thumb = slider.ThumbDrawPosition();
   if (slider.ControlId() == kReportRateSliderId) {

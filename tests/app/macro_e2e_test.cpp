@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "adapters/qt/mouse_events.h"
@@ -107,10 +108,10 @@ TEST(MacroEndToEndTest, ARecordedMacroReachesTheKeyboardsMacroSlot) {
   pending.count = 1;
   pending.macroIndex = 0;
   const KeyLabels labels = KeyLabels::BuildKeyLabels();
-  std::array<bool, 255> changed{};
-  const AssignmentTarget target{config,      stored, labels, changed, FunctionNames::English,
-                                std::nullopt};
-  ASSERT_TRUE(CompileAssignment(k, pending, target).applied);
+  const std::optional<CompiledAssignment> compiled =
+      CompileAssignment(k, pending, {config, stored, labels, Language::English});
+  ASSERT_TRUE(compiled);
+  ApplyAssignment(*compiled, config, stored);
 
   const std::size_t from = keyboard.Log().size();
   Click(main, {950, 620});  // Save

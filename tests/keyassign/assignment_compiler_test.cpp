@@ -1,4 +1,4 @@
-// The assignment compiler: every kind of choice, the key-enable bit, and the save that follows.
+// The assignment compiler: every kind of choice, the key-enable bit, and applying the result.
 #include "keyassign/assignment_compiler.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +9,12 @@
 #include "config/file_bytes.h"
 #include "config/key_table.h"
 #include "config/keymap_file.h"
-#include "config/temp_folder.h"
 #include "config/utf_text.h"
 
 namespace tarsel {
 namespace {
 
 using testing::GoldenBytes;
-using testing::ReadAll;
-using testing::TempFolder;
 
 constexpr std::size_t kEsc = 0;         // default code 0x1B, usage 0x29
 constexpr std::size_t kKeyA = 63;       // default code 0x41, usage 0x04
@@ -54,8 +51,22 @@ class AssignmentCompilerTest : public ::testing::Test {
     config_->block.keyEnable.fill(0xFF);
   }
 
-  AssignmentTarget Target(FunctionNames names = FunctionNames::English) {
-    return {*config_, *library_, labels_, keyChanged_, names, folder_.path()};
+  // Compiles and applies as the main window does: the key's marker follows the result.
+  std::optional<CompiledAssignment> Assign(std::size_t k, const PendingAssignment& pending,
+                                           Language language = Language::English) {
+    std::optional<CompiledAssignment> compiled =
+        CompileAssignment(k, pending, {*config_, *library_, labels_, language});
+    if (compiled) {
+      ApplyAssignment(*compiled, *config_, *library_);
+      keyChanged_[k] = compiled->changed;
+    }
+    return compiled;
+  }
+  void SetEnabled(std::size_t k, bool enabled) {
+    const std::optional<CompiledAssignment> compiled = CompileKeyEnable(k, enabled, *config_);
+    ASSERT_TRUE(compiled);
+    ApplyAssignment(*compiled, *config_, *library_);
+    keyChanged_[k] = compiled->changed;
   }
 
   // Gives key k the traces of an earlier assignment.
@@ -77,13 +88,6 @@ class AssignmentCompilerTest : public ::testing::Test {
     return (config_->block.keyEnable[bit / 8] >> (bit % 8)) & 1;
   }
 
-  // keymap.bin holds exactly the live pair.
-  void ExpectSaved() {
-    EXPECT_EQ(ReadAll(KeymapFilePath(folder_.path())),
-              SerializeKeymap(config_->block, config_->store));
-  }
-
-  TempFolder folder_;
   std::unique_ptr<Configuration> config_ = std::make_unique<Configuration>();
   std::unique_ptr<MacroLibrary> library_ = std::make_unique<MacroLibrary>();
   const KeyLabels labels_ = KeyLabels::BuildKeyLabels();
@@ -291,13 +295,7 @@ TEST_F(AssignmentCompilerTest, EveryKindGivesItsRecordEntryAndMarker) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SeedKey(c.key);
-    keyChanged_[c.key] = false;  // as the main window does before the call
-    PendingAssignment pending = c.pending;
-
-    const AssignmentResult result = CompileAssignment(c.key, pending, Target());
-
-    EXPECT_TRUE(result.applied);
-    EXPECT_TRUE(result.saved.ok());
+    ASSERT_TRUE(Assign(c.key, c.pending));
     const ActionRecord& record = config_->store.records[c.key];
     EXPECT_EQ(record.kind, c.kind);
     std::array<uint8_t, kActionDataSize> data;
@@ -309,7 +307,7 @@ TEST_F(AssignmentCompilerTest, EveryKindGivesItsRecordEntryAndMarker) {
     EXPECT_EQ(record.keyCode, KeyTable[c.key].defaultKeyCode);
     EXPECT_EQ(EntryOf(c.key), c.entry);
     EXPECT_EQ(keyChanged_[c.key], c.marker);
-    ExpectSaved();
+    EXPECT_TRUE(EnableBit(c.key));
   }
 }
 
@@ -331,7 +329,7 @@ TEST_F(AssignmentCompilerTest, OneAssignmentOfEachKindGivesTheGoldenKeyMap) {
       {kQ, Pending(KindSingle, {0x41})},
   };
   for (auto& [key, pending] : assignments) {
-    ASSERT_TRUE(CompileAssignment(key, pending, Target()).applied) << key;
+    ASSERT_TRUE(Assign(key, pending)) << key;
   }
   const auto* keyMap = reinterpret_cast<const uint8_t*>(config_->block.keyMap.data());
   EXPECT_EQ(std::vector<uint8_t>(keyMap, keyMap + sizeof(config_->block.keyMap)),
@@ -346,8 +344,7 @@ TEST_F(AssignmentCompilerTest, MediaKeysAssignedAsSingleKeysBecomeConsumerEntrie
       {0xB5, "03 00 83 01"},  // Media
   };
   for (const auto& [code, entry] : cases) {
-    PendingAssignment pending = Pending(KindSingle, {code});
-    CompileAssignment(kKeyA, pending, Target());
+    Assign(kKeyA, Pending(KindSingle, {code}));
     EXPECT_EQ(EntryOf(kKeyA), Entry(entry)) << int(code);
   }
 }
@@ -363,18 +360,18 @@ TEST_F(AssignmentCompilerTest, DefaultButtonEnablesTheKeyAndRestoresItsFactoryEn
       {kEsc, "00 00 29 00"}, {kVolumeUp, "03 00 E9 00"}, {kBackslash, "00 00 31 00"}};
   for (const Case& c : cases) {
     SeedKey(c.key);
-    PendingAssignment pending = Pending(KindStartup, {}, kDefaultButtonCount);
-    pending.keyEnabled = 0;
-    UpdateKeyEnable(c.key, pending, Target());
+    SetEnabled(c.key, false);
     ASSERT_FALSE(EnableBit(c.key));
 
-    CompileAssignment(c.key, pending, Target());
-    EXPECT_EQ(pending.keyEnabled, 1);
-    UpdateKeyEnable(c.key, pending, Target());
+    // The dialog's disable option, still set, does not count with the Default button.
+    PendingAssignment pending = Pending(KindStartup, {}, kDefaultButtonCount);
+    pending.keyEnabled = 0;
+    Assign(c.key, pending);
 
     EXPECT_EQ(EntryOf(c.key), Entry(c.entry)) << c.key;
     EXPECT_EQ(EntryOf(c.key), KeyTable[c.key].defaultEntry);
     EXPECT_TRUE(EnableBit(c.key));
+    EXPECT_FALSE(keyChanged_[c.key]);
   }
 }
 
@@ -382,23 +379,21 @@ TEST_F(AssignmentCompilerTest, MacroAssignmentRepacksSlotsUpToTheLastNamedMacro)
   for (MacroSlot& slot : config_->block.macroSlots) slot.fill(0xAA);
   PendingAssignment pending = Pending(KindMacro);
   pending.macroIndex = 3;
-  CompileAssignment(kKeyA, pending, Target());
+  Assign(kKeyA, pending);
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(config_->block.macroSlots[i], PackMacroSlot(library_->records[i])) << i;
   }
   EXPECT_EQ(config_->block.macroSlots[1][1], 2);  // loop count, low byte second
   EXPECT_EQ(config_->block.macroSlots[5][0], 0xAA);
-  ExpectSaved();
 }
 
 TEST_F(AssignmentCompilerTest, AMacroTheKeyboardCannotPlayLeavesTheEntry) {
   // Beyond the named macros, or beyond the keyboard's 32 slots, there is nothing in the slot.
   for (int32_t index : {5, 32, 100}) {
     SeedKey(kKeyA);
-    keyChanged_[kKeyA] = false;
     PendingAssignment pending = Pending(KindMacro);
     pending.macroIndex = index;
-    CompileAssignment(kKeyA, pending, Target());
+    Assign(kKeyA, pending);
     EXPECT_EQ(EntryOf(kKeyA), kOldEntry) << index;
     EXPECT_FALSE(keyChanged_[kKeyA]);
   }
@@ -408,7 +403,7 @@ TEST_F(AssignmentCompilerTest, HostPathIsCutAtTheRecordsBuffer) {
   config_->store.records[kEsc].path.fill(0x33);
   PendingAssignment pending = Pending(KindOpenFile);
   pending.hostPath = u"/" + std::u16string(400, u'p');
-  CompileAssignment(kEsc, pending, Target());
+  Assign(kEsc, pending);
   const ActionRecord& record = config_->store.records[kEsc];
   EXPECT_EQ(PathOf(record), pending.hostPath.substr(0, 255));
   EXPECT_EQ(record.path[510], 0);
@@ -416,7 +411,7 @@ TEST_F(AssignmentCompilerTest, HostPathIsCutAtTheRecordsBuffer) {
 
   // A shorter path ends at its terminator.
   pending.hostPath = u"/tmp/x";
-  CompileAssignment(kEsc, pending, Target());
+  Assign(kEsc, pending);
   EXPECT_EQ(PathOf(record), u"/tmp/x");
 }
 
@@ -454,56 +449,55 @@ TEST_F(AssignmentCompilerTest, BasicFunctionsInBothLanguages) {
   ASSERT_EQ(BasicFunctions().size(), std::size(rows));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.code);
-    EXPECT_EQ(BasicFunctionCode(row.english, FunctionNames::English), Entry(row.code));
-    EXPECT_EQ(BasicFunctionCode(row.chinese, FunctionNames::Chinese), Entry(row.code));
-    EXPECT_EQ(BasicFunctionCode(row.chinese, FunctionNames::English), std::nullopt);
-    EXPECT_EQ(BasicFunctionCode(row.english, FunctionNames::Chinese), std::nullopt);
+    EXPECT_EQ(BasicFunctionCode(row.english, Language::English), Entry(row.code));
+    EXPECT_EQ(BasicFunctionCode(row.chinese, Language::Chinese), Entry(row.code));
+    EXPECT_EQ(BasicFunctionCode(row.chinese, Language::English), std::nullopt);
+    EXPECT_EQ(BasicFunctionCode(row.english, Language::Chinese), std::nullopt);
   }
   // The whole chain, Chinese interface: "复制" gives the same assignment as "Copy" in English.
   PendingAssignment pending = Pending(KindBasic);
   pending.functionLabel = u"复制";
-  CompileAssignment(kKeyA, pending, Target(FunctionNames::Chinese));
+  Assign(kKeyA, pending, Language::Chinese);
   EXPECT_EQ(EntryOf(kKeyA), Entry("00 E0 06 00"));
 }
 
 TEST_F(AssignmentCompilerTest, DisablingAKeyKeepsItsAssignmentAndMarksIt) {
+  // The dialog's disable option with a choice: the choice is kept, the key switched off.
   PendingAssignment pending = Pending(KindCombine, {0xA2, 0x43});
   pending.keyEnabled = 0;
-  CompileAssignment(kKeyA, pending, Target());
-  const AssignmentResult result = UpdateKeyEnable(kKeyA, pending, Target());
-  EXPECT_TRUE(result.saved.ok());
+  Assign(kKeyA, pending);
   EXPECT_FALSE(EnableBit(kKeyA));
   EXPECT_TRUE(keyChanged_[kKeyA]);
   EXPECT_EQ(config_->store.records[kKeyA].kind, KindCombine);
   EXPECT_EQ(EntryOf(kKeyA), Entry("00 E0 06 00"));
-  ExpectSaved();
 
-  pending.keyEnabled = 1;
-  UpdateKeyEnable(kKeyA, pending, Target());
+  // Enabling alone keeps the function too.
+  SetEnabled(kKeyA, true);
   EXPECT_TRUE(EnableBit(kKeyA));
+  EXPECT_EQ(EntryOf(kKeyA), Entry("00 E0 06 00"));
+  // A key back on its own function but disabled is still marked.
+  pending = Pending(KindSingle, {0x41});
+  pending.keyEnabled = 0;
+  Assign(kKeyA, pending);
+  EXPECT_EQ(EntryOf(kKeyA), KeyTable[kKeyA].defaultEntry);
+  EXPECT_TRUE(keyChanged_[kKeyA]);
 }
 
-TEST_F(AssignmentCompilerTest, SavesAreReportedOrLeftToTheCallerAndOutOfRangeKeysChangeNothing) {
-  AssignmentTarget target = Target();
-  target.programFolder = folder_.path() / "gone/";
-  PendingAssignment pending = Pending(KindSingle, {0x42});
-  const AssignmentResult result = CompileAssignment(kKeyA, pending, target);
-  EXPECT_TRUE(result.applied);
-  EXPECT_EQ(result.saved.error, FileError::CannotOpen);
-  EXPECT_EQ(EntryOf(kKeyA), Entry("00 00 05 00"));
-
-  // A caller that writes the configuration itself gives no folder: nothing is saved.
-  target.programFolder = std::nullopt;
-  pending = Pending(KindSingle, {0x43});
-  EXPECT_TRUE(CompileAssignment(kKeyA, pending, target).saved.ok());
-  EXPECT_TRUE(UpdateKeyEnable(kKeyA, pending, target).saved.ok());
-  EXPECT_EQ(EntryOf(kKeyA), Entry("00 00 06 00"));
-  EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));
-
+TEST_F(AssignmentCompilerTest, CompilingChangesNothingUntilAppliedAndOutOfRangeKeysGiveNothing) {
   const std::vector<uint8_t> before = SerializeKeymap(config_->block, config_->store);
-  EXPECT_FALSE(CompileAssignment(kKeyCount, pending, Target()).applied);
-  EXPECT_FALSE(UpdateKeyEnable(200, pending, Target()).applied);
+  PendingAssignment pending = Pending(KindSingle, {0x42});
+  const std::optional<CompiledAssignment> compiled =
+      CompileAssignment(kKeyA, pending, {*config_, *library_, labels_, Language::English});
+  ASSERT_TRUE(compiled);
+  EXPECT_EQ(compiled->key, kKeyA);
+  EXPECT_EQ(compiled->entry, Entry("00 00 05 00"));
+  EXPECT_EQ(compiled->record.data[0], 0x42);
+  EXPECT_TRUE(compiled->changed);
   EXPECT_EQ(SerializeKeymap(config_->block, config_->store), before);
+
+  EXPECT_FALSE(
+      CompileAssignment(kKeyCount, pending, {*config_, *library_, labels_, Language::English}));
+  EXPECT_FALSE(CompileKeyEnable(200, false, *config_));
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ TEST(SliderStrip, DrawsFilledThenEmptyTrackThenThumbAndStoresPosition) {
     slider.SetPos(c.pos);
     DeviceStateBlock block{};
     RecordingCanvas canvas;
-    DrawSliderStrip(canvas, slider, block);
+    StoreSliderPosition(slider, block);
+    DrawSliderStrip(canvas, slider);
     EXPECT_EQ(block.reportRate, c.pos);
     ASSERT_EQ(canvas.calls.size(), 3u) << "pos " << c.pos;
     const DrawCall& filled = canvas.calls[0];
@@ -170,7 +171,8 @@ TEST(SliderStrip, HiddenSliderNeitherDrawsNorStores) {
   DeviceStateBlock block{};
   block.speed = 9;
   RecordingCanvas canvas;
-  DrawSliderStrip(canvas, slider, block);
+  StoreSliderPosition(slider, block);
+  DrawSliderStrip(canvas, slider);
   EXPECT_TRUE(canvas.calls.empty());
   EXPECT_EQ(block.speed, 9);
 }

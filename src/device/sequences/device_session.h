@@ -1,4 +1,4 @@
-// The keyboard's side of the main window: start-up steps that open the interfaces and start the
+// The keyboard's side of the main window: at start-up, opening the interfaces and starting the
 // worker and the listener, the write sequence, reconnection on device changes and shutdown.
 // Everything here runs on the UI thread, except the worker and listener threads it owns.
 #pragma once
