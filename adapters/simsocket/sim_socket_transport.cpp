@@ -31,6 +31,18 @@ class SimSocketDevice final : public HidDevice {
       : fd_(std::move(fd)), featureTimeout_(featureTimeout) {}
 
   HidStatus SendFeatureReport(std::span<const uint8_t> report) override {
+    {
+      // A new command ends whatever transfer came before it. Pages of a read that timed out may
+      // still be queued; left there they would become the first pages of the next read.
+      std::lock_guard lock(receiveMutex_);
+      pendingInput_.clear();
+      for (;;) {
+        Packet stale;
+        const HidStatus status = Receive(stale, Clock::now());
+        if (status == HidStatus::Failed) return status;
+        if (status == HidStatus::TimedOut) break;
+      }
+    }
     return Send(simsocket::kSetFeature, report);
   }
 

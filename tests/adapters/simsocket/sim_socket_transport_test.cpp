@@ -146,6 +146,36 @@ TEST_F(SimSocketTransportTest, GetFeatureTakesItsOwnReplyAndKeepsPagesThatOverta
   EXPECT_EQ(buffer[64], 0x11);
 }
 
+TEST_F(SimSocketTransportTest, ACommandDropsPagesLeftFromAnEarlierRead) {
+  ScriptedPeer peer(Folder());
+  const std::unique_ptr<HidDevice> device = transport_.Open(peer.Path());
+  ASSERT_TRUE(device && peer.Accept());
+  Bytes late(65, 0x11);
+  late[0] = 0;
+  // One late page taken aside while waiting for a reply, one still on the socket.
+  std::thread keyboard([&] {
+    peer.Receive();
+    peer.Send('I', late);
+    peer.Send('F', {0, 0x81, 2, 0, 0, 0, 0, 0, 0x7C});
+  });
+  Bytes reply(9, 0);
+  EXPECT_EQ(device->GetFeatureReport(reply), HidStatus::Ok);
+  keyboard.join();
+  peer.Send('I', late);
+
+  const Bytes command = {0, 0x01, 3, 0, 0, 0, 0, 0, 0xFB};
+  ASSERT_EQ(device->SendFeatureReport(command), HidStatus::Ok);
+  ASSERT_EQ(peer.Receive().front(), 'S');
+  Bytes fresh(65, 0x22);
+  fresh[0] = 0;
+  peer.Send('I', fresh);
+
+  Bytes buffer(65, 0xFF);
+  std::size_t size = 0;
+  ASSERT_EQ(device->ReadReport(buffer, kLongWait, size), HidStatus::Ok);
+  EXPECT_EQ(buffer[64], 0x22);
+}
+
 TEST_F(SimSocketTransportTest, WaitsAreBoundedAndAPeerThatLeavesFailsThem) {
   ScriptedPeer peer(Folder());
   const std::unique_ptr<HidDevice> device = transport_.Open(peer.Path());
