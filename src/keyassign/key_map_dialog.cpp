@@ -285,11 +285,11 @@ void CKeyMap::OnPaint(Canvas& canvas) {
   for (int r = kKeyMapDefault; r <= kKeyMapSave; ++r) {
     canvas.DrawSkinImage(RegionPicture(regions_[r]), regions_[r].rect.left, regions_[r].rect.top);
   }
-  const bool chinese = language_ == Language::Chinese;
   canvas.DrawSkinText(Text(kDefaultLabel.english, kDefaultLabel.chinese), 158, 248, kWhite,
                       kTextHeight);
-  canvas.DrawSkinText(Text(kCancelLabel.english, kCancelLabel.chinese), chinese ? 218 : 213, 248,
-                      kWhite, kTextHeight);
+  // The Chinese label is narrower, so it starts further right to stay centred on the button.
+  canvas.DrawSkinText(Text(kCancelLabel.english, kCancelLabel.chinese),
+                      language_ == Language::Chinese ? 218 : 213, 248, kWhite, kTextHeight);
   canvas.DrawSkinText(Text(kSaveLabel.english, kSaveLabel.chinese), 272, 248, kWhite, kTextHeight);
 
   // The child controls paint over the dialog.

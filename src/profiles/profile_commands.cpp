@@ -70,6 +70,41 @@ std::optional<std::u16string> Conclude(ProfileCommandContext& c, const ProfileRe
   return std::nullopt;
 }
 
+// Each command's name (menu item and picker title) and what it says when it needs a selected
+// profile and none is.
+struct CommandTexts {
+  int command;
+  std::u16string_view englishName, chineseName;
+  std::u16string_view englishNoSelection, chineseNoSelection;
+};
+
+constexpr CommandTexts kCommandTexts[] = {
+    {kCommandNewProfile, u"New", u"新建", u"", u""},
+    {kCommandCopyProfile, u"Copy", u"复制", u"Please select a profile to copy\n",
+     u"请选择一个配置拷贝"},
+    {kCommandSaveProfile, u"Save", u"保存", u"Please select a profile to Save\n",
+     u"请选择一个配置存储"},
+    {kCommandLoadProfile, u"Load", u"加载", u"Please select a profile to Open\n",
+     u"请选择一个配置打开"},
+    {kCommandDeleteProfile, u"Delete", u"删除", u"Please select a profile to delete\n",
+     u"请选择一个配置删除"},
+};
+
+const CommandTexts* TextsOf(int command) {
+  for (const CommandTexts& texts : kCommandTexts) {
+    if (texts.command == command) return &texts;
+  }
+  return nullptr;
+}
+
+// True when a profile is selected; otherwise asks the user to select one for command.
+bool Selected(ProfileCommandContext& c, int command, std::optional<std::size_t> row) {
+  if (row) return true;
+  const CommandTexts* texts = TextsOf(command);
+  if (texts) Tell(c, Pick(c.language, texts->englishNoSelection, texts->chineseNoSelection));
+  return false;
+}
+
 std::vector<FileFilter> ProfileFilters() {
   return {FileFilter{u"bin Files(*.bin)", {"*.bin"}}};
 }
@@ -80,35 +115,27 @@ std::optional<std::u16string> New(ProfileCommandContext& c) {
 
 std::optional<std::u16string> Copy(ProfileCommandContext& c, std::optional<std::size_t> row) {
   const Language l = c.language;
-  if (!row) {
-    Tell(c, Pick(l, u"Please select a profile to copy\n", u"请选择一个配置拷贝"));
-    return std::nullopt;
-  }
+  if (!Selected(c, kCommandCopyProfile, row)) return std::nullopt;
   return Conclude(c, c.shelf.Copy(row, Pick(l, u"Copy of ", u"复制 ")), WriteFailure(l));
 }
 
 std::optional<std::u16string> Save(ProfileCommandContext& c, std::optional<std::size_t> row) {
-  const Language l = c.language;
-  if (!row) {
-    Tell(c, Pick(l, u"Please select a profile to Save\n", u"请选择一个配置存储"));
-    return std::nullopt;
-  }
+  if (!Selected(c, kCommandSaveProfile, row)) return std::nullopt;
   // Saving into the profile is the command; exporting a copy elsewhere is optional.
-  const std::optional<std::string> exportTo = c.dialogs.SaveFile(
-      c.owner, Pick(l, u"Save", u"保存"), ProfileFilters(), c.pickerFolder.string(), ".bin");
+  const std::optional<std::string> exportTo =
+      c.dialogs.SaveFile(c.owner, ProfileCommandText(kCommandSaveProfile, c.language),
+                         ProfileFilters(), c.pickerFolder.string(), ".bin");
   const ProfileResult result =
       c.shelf.Save(row, c.config, exportTo ? std::optional<fs::path>(*exportTo) : std::nullopt);
-  return Conclude(c, result, WriteFailure(l));
+  return Conclude(c, result, WriteFailure(c.language));
 }
 
 std::optional<std::u16string> Load(ProfileCommandContext& c, std::optional<std::size_t> row) {
   const Language l = c.language;
-  if (!row) {
-    Tell(c, Pick(l, u"Please select a profile to Open\n", u"请选择一个配置打开"));
-    return std::nullopt;
-  }
-  const std::optional<std::string> from = c.dialogs.OpenFile(
-      c.owner, Pick(l, u"Load", u"加载"), ProfileFilters(), c.pickerFolder.string());
+  if (!Selected(c, kCommandLoadProfile, row)) return std::nullopt;
+  const std::optional<std::string> from =
+      c.dialogs.OpenFile(c.owner, ProfileCommandText(kCommandLoadProfile, l), ProfileFilters(),
+                         c.pickerFolder.string());
   // A cancelled picker leaves both the live configuration and the stored profile alone.
   if (!from) return c.shelf.Rows()[*row].name;
   const ProfileResult result = c.shelf.Load(row, *from, c.config);
@@ -120,10 +147,8 @@ std::optional<std::u16string> Load(ProfileCommandContext& c, std::optional<std::
 
 std::optional<std::u16string> Delete(ProfileCommandContext& c, std::optional<std::size_t> row) {
   const Language l = c.language;
-  if (c.shelf.Rows().size() != 1 && !row) {
-    Tell(c, Pick(l, u"Please select a profile to delete\n", u"请选择一个配置删除"));
-    return std::nullopt;
-  }
+  // With one profile there is nothing to choose: it is the one deleted.
+  if (c.shelf.Rows().size() != 1 && !Selected(c, kCommandDeleteProfile, row)) return std::nullopt;
   const ProfileResult result = c.shelf.Delete(row, [&] {
     return c.dialogs.ShowMessageBox(
                c.owner, Pick(l, u"Delete current profile ?", u"删除当前配置文件吗"), Caption(l),
@@ -174,20 +199,8 @@ std::optional<std::u16string> RenameProfile(ProfileCommandContext& context, std:
 }
 
 std::u16string_view ProfileCommandText(int command, Language language) {
-  switch (command) {
-    case kCommandNewProfile:
-      return Pick(language, u"New", u"新建");
-    case kCommandCopyProfile:
-      return Pick(language, u"Copy", u"复制");
-    case kCommandSaveProfile:
-      return Pick(language, u"Save", u"保存");
-    case kCommandLoadProfile:
-      return Pick(language, u"Load", u"加载");
-    case kCommandDeleteProfile:
-      return Pick(language, u"Delete", u"删除");
-    default:
-      return u"";
-  }
+  const CommandTexts* texts = TextsOf(command);
+  return texts ? Pick(language, texts->englishName, texts->chineseName) : u"";
 }
 
 }  // namespace tarsel

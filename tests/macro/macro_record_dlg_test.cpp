@@ -53,10 +53,9 @@ class MacroRecordDlgTest : public ::testing::Test {
     return library;
   }
 
-  FakeWindowHost& Open(const MacroLibrary& library, bool chinese = false) {
+  FakeWindowHost& Open(const MacroLibrary& library, Language language = Language::English) {
     dlg_ = std::make_unique<CMacroRecordDlg>(services_);
-    dlg_->Open(library,
-               {nullptr, "/skins/english/", chinese ? Language::Chinese : Language::English});
+    dlg_->Open(library, {nullptr, "/skins/english/", language});
     return *factory_.last;
   }
   void Click(Point p) { factory_.last->Click(p.x, p.y); }
@@ -235,7 +234,7 @@ TEST_F(MacroRecordDlgTest, TheContextMenuInsertsMouseClicksInEitherLanguage) {
   master.records[0].displayEvents[1] = 0x41;
   master.records[0].deviceEvents[0] = 0x01;
   master.records[0].deviceEvents[1] = 0x04;
-  FakeWindowHost& host = Open(master, true);
+  FakeWindowHost& host = Open(master, Language::Chinese);
   host.Repaint();
   EXPECT_TRUE(Shows(u"宏管理器"));
   EXPECT_TRUE(Shows(u"开始录制"));
