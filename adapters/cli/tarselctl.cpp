@@ -20,7 +20,9 @@
 #include "config/configuration.h"
 #include "config/key_labels.h"
 #include "config/keymap_file.h"
+#include "config/utf_text.h"
 #include "device/device_link.h"
+#include "device/keyboard_access_text.h"
 #include "device/link_report_log.h"
 #include "device/sequences/device_session.h"
 #include "device/sequences/event_listener.h"
@@ -185,11 +187,13 @@ int RunList(Context& context, const std::vector<std::string>& args) {
     const HidOpenProblem problem = keyboard.Transport().DiagnoseOpen(*command);
     if (problem.permissionDenied) {
       context.env.out << "  access: denied\n";
+      // The transport's words as they are (Fail escapes what a terminal would act on).
+      const std::u16string reason =
+          Utf8ToUtf16(problem.message)
+              .value_or(Utf8ToUtf16(EscapedText(problem.message)).value_or(u"?"));
+      const KeyboardAccessText text = KeyboardClosedToUserText(reason);
       return Fail(context, kExitNoPermission,
-                  "the keyboard is connected but this user may not open it (" +
-                      EscapedText(problem.message) +
-                      "): install the udev rule (README, \"Using a real keyboard\"), then unplug "
-                      "and replug the keyboard");
+                  Utf16ToUtf8(Pick(context.env.language, text.english, text.chinese)));
     }
   }
   context.env.out << "  firmware: "
@@ -447,7 +451,9 @@ std::string Usage() {
   text += AssignUsage();
   text +=
       "exit codes: 0 done, 1 bad input, 2 no keyboard, 3 write not confirmed, 4 keyboard stopped "
-      "answering, 5 file not written, 6 keyboard present but not permitted to open\n";
+      "answering, 5 file not written, 6 keyboard present but not permitted to open\n"
+      "language: the message of exit code 6 is in Chinese when the window's setting is\n"
+      "  (Language=chinese in ~/.config/Brenmor.conf); everything else is in English\n";
   return text;
 }
 

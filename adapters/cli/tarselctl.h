@@ -10,6 +10,7 @@
 
 #include "platform/device_change.h"
 #include "platform/hid.h"
+#include "skin/language.h"
 
 namespace tarsel {
 
@@ -37,6 +38,8 @@ struct ToolEnvironment {
   std::filesystem::path resourceFolder;  // the skins and VER.bin, for `folders`
   std::filesystem::path autostartEntry;  // the start-at-login entry; empty when none is known
   std::filesystem::path program;         // the tarsel that start at login runs
+  // The window's language setting: the message for a keyboard closed to this user follows it.
+  Language language = Language::English;
 };
 
 // args excludes the program name.

@@ -9,8 +9,10 @@
 #include "cli/tarselctl.h"
 #include "config/autostart_entry.h"
 #include "config/program_folder.h"
+#include "config/user_folders.h"
 #include "device/composite_hid_transport.h"
 #include "hidapi_transport.h"
+#include "posix/settings_file.h"
 #include "posix/socket_folder_watch.h"
 #include "sim_socket_transport.h"
 #include "udev/udev_device_change_source.h"
@@ -37,6 +39,7 @@ std::vector<std::unique_ptr<tarsel::DeviceChangeSource>> MakeChangeSources() {
 
 int main(int argc, char** argv) {
   std::thread signalWaiter;
+  const tarsel::UserEnvironment user = tarsel::ReadUserEnvironment();
   const tarsel::ProgramFolders folders = tarsel::FindProgramFolders();
   tarsel::ToolEnvironment environment{folders.data,
                                       MakeTransport,
@@ -57,8 +60,13 @@ int main(int argc, char** argv) {
                                             });
                                       },
                                       folders.resources,
-                                      tarsel::AutostartEntryPath(tarsel::ReadUserEnvironment()),
+                                      tarsel::AutostartEntryPath(user),
                                       tarsel::ProgramFolder() / "tarsel"};
+  // The same setting the window reads its language from.
+  const std::filesystem::path configHome = tarsel::UserConfigHome(user);
+  if (!configHome.empty()) {
+    environment.language = tarsel::ReadLanguage(tarsel::SettingsFile(configHome / "Brenmor.conf"));
+  }
   const int code =
       tarsel::RunTarselctl(std::vector<std::string>(argv + 1, argv + argc), environment);
   if (signalWaiter.joinable()) signalWaiter.join();

@@ -34,12 +34,13 @@ struct Outcome {
   std::string err;
 };
 
-Outcome List(const HidOpenProblem& problem) {
+Outcome List(const HidOpenProblem& problem, Language language = Language::English) {
   std::ostringstream out;
   std::ostringstream err;
   ToolEnvironment environment{
       {}, [problem] { return std::make_unique<ClosedKeyboard>(problem); }, {}, out, err, {}, {}, {},
       {}};
+  environment.language = language;
   const int code = RunTarselctl({"list"}, environment);
   return {code, out.str(), err.str()};
 }
@@ -55,6 +56,19 @@ TEST(TarselctlAccess, AKeyboardClosedToTheUserIsNamedWithTheFixNotCalledMissing)
   EXPECT_NE(outcome.err.find("replug"), std::string::npos) << outcome.err;
   EXPECT_EQ(outcome.err.find("no keyboard"), std::string::npos) << outcome.err;
   EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << "one line";
+}
+
+// With the window set to Chinese the same message comes in Chinese, the transport's words as
+// they are.
+TEST(TarselctlAccess, TheMessageFollowsTheWindowsLanguage) {
+  const Outcome outcome = List({true, kDenied}, Language::Chinese);
+  EXPECT_EQ(outcome.exitCode, kExitNoPermission);
+  EXPECT_NE(outcome.err.find("键盘已连接，但当前用户无权打开它（"), std::string::npos)
+      << outcome.err;
+  EXPECT_NE(outcome.err.find(kDenied), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("udev"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("重新插入键盘"), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.err.find("may not open"), std::string::npos) << outcome.err;
 }
 
 TEST(TarselctlAccess, AnotherFailureToOpenStaysAListedKeyboardWithoutAnswer) {

@@ -1,0 +1,45 @@
+#include "posix/settings_file.h"
+
+#include <fstream>
+
+namespace tarsel {
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+SettingsFile::SettingsFile(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  bool general = true;  // keys before any group count as the general ones
+  while (std::getline(in, line)) {
+    const std::string_view text = Trimmed(line);
+    if (text.empty() || text[0] == ';' || text[0] == '#') continue;
+    if (text.front() == '[') {
+      general = text == "[General]";
+      continue;
+    }
+    const auto equals = text.find('=');
+    if (!general || equals == std::string_view::npos) continue;
+    std::string_view value = Trimmed(text.substr(equals + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      value = value.substr(1, value.size() - 2);
+    }
+    values_.insert_or_assign(std::string(Trimmed(text.substr(0, equals))), std::string(value));
+  }
+}
+
+std::optional<std::string> SettingsFile::ReadString(std::string_view key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace tarsel
