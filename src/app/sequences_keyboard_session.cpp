@@ -31,6 +31,11 @@ bool SequencesKeyboardSession::CommandInterfacePresent() const {
   return link_.IsCommandInterfaceOpen();
 }
 
+HidOpenProblem SequencesKeyboardSession::CommandOpenProblem() {
+  if (link_.IsCommandInterfaceOpen()) return {};
+  return link_.DiagnoseCommandInterface();
+}
+
 void SequencesKeyboardSession::TakeDeviceState() {
   if (session_) session_->TakeInitialReadResult();
 }

@@ -20,6 +20,7 @@ class SequencesKeyboardSession final : public KeyboardSession {
   bool OpenAndStartInitialRead() override;
   bool OpenAndStartListener() override;
   bool CommandInterfacePresent() const override;
+  HidOpenProblem CommandOpenProblem() override;
   void TakeDeviceState() override;
   bool ReadReportRate(DeviceStateBlock& block) override;
   bool ReadLighting(DeviceStateBlock& block) override;

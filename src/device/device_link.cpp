@@ -47,6 +47,13 @@ std::shared_ptr<HidDevice> DeviceLink::OpenByMarker(std::string_view marker, Hid
   return std::shared_ptr<HidDevice>(transport_.OpenFor(*path, role));
 }
 
+HidOpenProblem DeviceLink::DiagnoseCommandInterface() {
+  const std::optional<std::string> path = FindInterfacePath(kCommandInterfaceMarker);
+  if (!path) return {};
+  std::lock_guard discovery(discovery_);
+  return transport_.DiagnoseOpen(*path);
+}
+
 bool DeviceLink::OpenCommandInterface() {
   std::shared_ptr<HidDevice> device = OpenByMarker(kCommandInterfaceMarker, HidRole::Command);
   std::shared_ptr<HidDevice> previous;

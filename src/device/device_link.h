@@ -51,6 +51,11 @@ class DeviceLink {
   std::optional<std::string> FindInterfacePath(std::string_view marker);
   std::string DevicePath() const;
 
+  // Why the keyboard's command interface, which enumeration lists, does not open: the transport's
+  // answer. Empty when it is not listed, when it opens (it is closed again at once) or when the
+  // transport cannot tell.
+  HidOpenProblem DiagnoseCommandInterface();
+
   // Discover and open; an interface already open is closed and replaced.
   bool OpenCommandInterface();
   bool OpenEventInterface();

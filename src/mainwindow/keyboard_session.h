@@ -6,6 +6,7 @@
 #include "config/configuration.h"
 #include "device/sequences/whole_device_sequences.h"
 #include "platform/device_change.h"
+#include "platform/hid.h"
 #include "platform/message_sink.h"
 
 namespace tarsel {
@@ -26,6 +27,9 @@ class KeyboardSession {
   // window. False when the event interface is absent.
   virtual bool OpenAndStartListener() = 0;
   virtual bool CommandInterfacePresent() const = 0;
+  // Why the keyboard's command interface is listed but does not open (this user may not open
+  // it, say); empty when it is open, absent or opens, or when nothing is known.
+  virtual HidOpenProblem CommandOpenProblem() = 0;
 
   // Called on the UI thread when WM_DEVICE_STATE_READY arrives: moves what a reader thread read
   // (block, its saved copy, firmware version) into the configuration. Does nothing when nothing

@@ -5,6 +5,7 @@
 
 #include "config/autostart_entry.h"
 #include "config/utf_text.h"
+#include "device/keyboard_access_text.h"
 #include "keyassign/host_action.h"
 #include "lighting/color_view.h"
 #include "lighting/effects.h"
@@ -113,13 +114,17 @@ bool CVelkanDlg::OnInitDialog() {
   // Show, unless the keyboard is missing. Without a tray to come back from, a hidden window
   // would be lost, so say why it is shown instead.
   if (keyboardPresent) {
+    keyboardClosedRun_.Succeeded();
     host_->Show(ShowState::Normal);
   } else if (!trayAdded_) {
     host_->Show(ShowState::Normal);
-    services_.dialogs.ShowMessageBox(host_, u"No Gaming Keyboard Detected!", u"Warning",
-                                     MessageBoxButtons::Ok);
+    if (!ReportKeyboardClosedToUser()) {
+      services_.dialogs.ShowMessageBox(host_, u"No Gaming Keyboard Detected!", u"Warning",
+                                       MessageBoxButtons::Ok);
+    }
   } else {
     host_->Show(ShowState::Hidden);
+    (void)ReportKeyboardClosedToUser();
   }
   return true;
 }
@@ -330,6 +335,9 @@ intptr_t CVelkanDlg::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lPar
     case WM_DEVICECHANGE:
       services_.device.OnDeviceChange(wParam == DBT_DEVICEARRIVAL ? DeviceChange::Arrival
                                                                   : DeviceChange::Removal);
+      if (wParam == DBT_DEVICEARRIVAL && !services_.device.CommandInterfacePresent()) {
+        (void)ReportKeyboardClosedToUser();
+      }
       return 0;
     default:
       break;
@@ -370,6 +378,7 @@ void CVelkanDlg::OnDeviceStateReady(intptr_t lParam) {
   SaveKeymap(KeymapSource::Live);
   host_->Repaint();
   if (lParam == 0) RunFirmwareCheck();
+  if (services_.device.CommandInterfacePresent()) keyboardClosedRun_.Succeeded();
 }
 
 void CVelkanDlg::FollowEffect(uint8_t effectShown) {
@@ -449,6 +458,10 @@ void CVelkanDlg::OnTrayNotify(intptr_t mouseMessage) {
     if (services_.device.CommandInterfacePresent()) {
       host_->Show(ShowState::Normal);
       host_->BringToFront();
+    } else if (const HidOpenProblem problem = services_.device.CommandOpenProblem();
+               problem.permissionDenied) {
+      // The user asked for the window: tell them why it cannot come, every time.
+      TellKeyboardClosedToUser(problem);
     } else {
       host_->Messages().Send(WM_NO_DEVICE_NOTICE, kNoDeviceNoticeCode, 0);
     }
@@ -476,6 +489,23 @@ void CVelkanDlg::SetAutostart(bool on) {
           Pick(language_, u"Start at login could not be changed: ", u"无法更改登录时启动：")) +
           reason,
       Pick(language_, u"Start at login", u"登录时启动"), MessageBoxButtons::Ok);
+}
+
+bool CVelkanDlg::ReportKeyboardClosedToUser() {
+  const HidOpenProblem problem = services_.device.CommandOpenProblem();
+  if (!problem.permissionDenied) return false;
+  if (keyboardClosedRun_.Failed()) TellKeyboardClosedToUser(problem);
+  return true;
+}
+
+void CVelkanDlg::TellKeyboardClosedToUser(const HidOpenProblem& problem) {
+  // The transport's words reach the user as they are.
+  const KeyboardAccessText text =
+      KeyboardClosedToUserText(Utf8ToUtf16(problem.message).value_or(u"?"));
+  services_.dialogs.ShowMessageBox(
+      host_, Pick(language_, text.english, text.chinese),
+      Pick(language_, kKeyboardAccessCaptionEnglish, kKeyboardAccessCaptionChinese),
+      MessageBoxButtons::Ok);
 }
 
 void CVelkanDlg::OnNoDeviceNotice(uintptr_t code) {

@@ -155,6 +155,10 @@ class CVelkanDlg final : public WindowHandler {
   // Writes or removes the start-at-login entry; a failure is told in a message box.
   void SetAutostart(bool on);
   void OnNoDeviceNotice(uintptr_t code);
+  // A keyboard that is connected but closed to this user is no missing keyboard: says so, with
+  // the fix, once per run of such failures. False when the keyboard is not closed to this user.
+  bool ReportKeyboardClosedToUser();
+  void TellKeyboardClosedToUser(const HidOpenProblem& problem);
   void OnSliderChanged(int controlId);
   void InitSlider(CBitSlider& slider, int id, int maximum, std::optional<int> position);
   void PaintFixedParts(Canvas& canvas);
@@ -213,6 +217,8 @@ class CVelkanDlg final : public WindowHandler {
   // user's, so it must never be saved over the file.
   bool macroFileUnreadable_ = false;
   std::array<FailureRun, static_cast<std::size_t>(Failure::Count)> failureRuns_{};
+  // Ended when the keyboard opens.
+  FailureRun keyboardClosedRun_;
 };
 
 }  // namespace tarsel

@@ -30,6 +30,9 @@ class FakeKeyboardSession final : public KeyboardSession {
     return present;
   }
   bool CommandInterfacePresent() const override { return commandOpen; }
+  HidOpenProblem CommandOpenProblem() override {
+    return commandOpen ? HidOpenProblem{} : openProblem;
+  }
   void TakeDeviceState() override {
     calls.push_back("TakeDeviceState");
     if (!config) return;
@@ -86,6 +89,7 @@ class FakeKeyboardSession final : public KeyboardSession {
 
   bool present = true;
   bool commandOpen = false;
+  HidOpenProblem openProblem;  // why a listed keyboard does not open, while it is closed
   std::optional<DeviceStateBlock> readBlock;
   std::optional<uint8_t> reportRate;
   std::optional<std::array<uint8_t, kKeyEnableSize>> keyEnableRead;
