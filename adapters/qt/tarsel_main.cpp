@@ -147,19 +147,19 @@ int main(int argc, char* argv[]) {
                  std::strerror(error));
   }
   const ProgramDesktop desktop{
-      windows,
-      dialogs,
-      tray,
-      shell,
-      launcher,
-      settings,
-      guard,
-      deviceChanges,
-      keys,
-      folders.data,
-      folders.resources,
-      QDir::homePath().toStdString(),
-      {AutostartEntryPath(ReadUserEnvironment()), ProgramFolder() / "tarsel"}};
+      .windows = windows,
+      .dialogs = dialogs,
+      .tray = tray,
+      .shell = shell,
+      .launcher = launcher,
+      .settings = settings,
+      .instanceGuard = guard,
+      .deviceChanges = deviceChanges,
+      .keys = keys,
+      .programFolder = folders.data,
+      .resourceFolder = folders.resources,
+      .homeFolder = QDir::homePath().toStdString(),
+      .autostart = {AutostartEntryPath(ReadUserEnvironment()), ProgramFolder() / "tarsel"}};
   TarselProgram program(
       transport, desktop,
       [](std::chrono::milliseconds delay, std::function<void()> task) {

@@ -8,10 +8,7 @@ TarselProgram::TarselProgram(HidTransport& transport, const ProgramDesktop& desk
                              DeviceSession::Schedule schedule, ReportLogger logger)
     : link_(transport, std::move(logger)),
       session_(link_, clock_, std::move(schedule)),
-      services_{desktop.windows,       desktop.dialogs,        desktop.tray,
-                desktop.shell,         desktop.launcher,       desktop.settings,
-                desktop.instanceGuard, desktop.deviceChanges,  session_,
-                desktop.programFolder, desktop.resourceFolder, desktop.autostart},
+      services_{desktop, session_},
       keyAssignment_({desktop.windows, desktop.dialogs, desktop.keys, desktop.homeFolder}),
       hook_(desktop.keys),
       macroManager_({desktop.windows, desktop.dialogs, hook_, clock_, labels_}),

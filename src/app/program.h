@@ -23,27 +23,6 @@
 
 namespace tarsel {
 
-// The desktop the program runs on: everything of AppServices but the keyboard.
-struct ProgramDesktop {
-  WindowFactory& windows;
-  Dialogs& dialogs;
-  Tray& tray;
-  Shell& shell;
-  Launcher& launcher;
-  const SettingsReader& settings;
-  SingleInstanceGuard& instanceGuard;
-  DeviceChangeSource& deviceChanges;
-  // Key capture for the dialogs that record keys.
-  KeySource& keys;
-  // The user's data files and the read-only skins and VER.bin, each ending in '/' (see
-  // config/program_folder.h); one folder in a build tree or a portable folder.
-  std::filesystem::path programFolder;
-  std::filesystem::path resourceFolder;
-  // The user's home folder: where file pickers start.
-  std::string homeFolder;
-  AutostartPlace autostart;
-};
-
 class TarselProgram {
  public:
   // transport finds the keyboards (real and simulated); schedule runs the session's delayed tasks

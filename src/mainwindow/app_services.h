@@ -3,10 +3,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "config/autostart_entry.h"
 #include "platform/device_change.h"
 #include "platform/dialogs.h"
+#include "platform/key_source.h"
 #include "platform/launcher.h"
 #include "platform/settings_reader.h"
 #include "platform/shell.h"
@@ -18,7 +20,9 @@ namespace tarsel {
 
 class KeyboardSession;
 
-struct AppServices {
+// The desktop the program runs on: the machine's services apart from the keyboard, and the folders
+// it works in. main() builds it once; it is handed on whole to the window and the dialogs.
+struct ProgramDesktop {
   WindowFactory& windows;
   Dialogs& dialogs;
   Tray& tray;
@@ -27,14 +31,23 @@ struct AppServices {
   const SettingsReader& settings;
   SingleInstanceGuard& instanceGuard;
   DeviceChangeSource& deviceChanges;
-  KeyboardSession& device;
+  // Key capture for the dialogs that record keys.
+  KeySource& keys;
   // The user's data files (keymap.bin, MacroDefine.bin, Configure/), ending in '/'.
   std::filesystem::path programFolder;
   // What the program only reads: the skins under png/ and VER.bin, ending in '/'. The same
   // folder as programFolder in a build tree or a portable folder (see config/program_folder.h).
   std::filesystem::path resourceFolder;
+  // The user's home folder: where file pickers start.
+  std::string homeFolder;
   // Start at login, turned on and off from the tray menu.
   AutostartPlace autostart;
+};
+
+// What the application object and the main window run on: the desktop, and beside it the
+// session with the keyboard.
+struct AppServices : ProgramDesktop {
+  KeyboardSession& device;
 };
 
 }  // namespace tarsel

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,68 +19,15 @@
 
 #include "adapters/qt/mouse_events.h"
 #include "adapters/qt/skin_folder_fixture.h"
-#include "app/program.h"
+#include "adapters/qt/wired_program.h"
 #include "config/file_bytes.h"
 #include "config/keymap_file.h"
-#include "device/composite_hid_transport.h"
 #include "fakes/kbdsim_process.h"
-#include "fakes/fake_app_services.h"
 #include "lighting/color_view.h"
 #include "qt_window_host.h"
-#include "sim_socket_transport.h"
 
 namespace tarsel::testing {
 namespace {
-
-// Processes events until done() holds; bounded.
-template <typename Done>
-bool RunUntil(Done done, int ms = 10000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < ms) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return done();
-}
-
-// The program's wiring, with the simulator as the only keyboard and fakes for the desktop's
-// tray, dialogs and device notices.
-class ContentProgram {
- public:
-  ContentProgram(const std::filesystem::path& programFolder, const std::filesystem::path& simFolder,
-                 const char* language)
-      : programFolder_(programFolder) {
-    transport_.Add(std::make_unique<SimSocketTransport>(simFolder.string()));
-    if (language) desktop_.settings.values["Language"] = language;
-    program_ = std::make_unique<TarselProgram>(
-        transport_, desktop_.Desktop(windows_, programFolder_),
-        [](std::chrono::milliseconds delay, std::function<void()> task) {
-          QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
-        });
-    program_->app().Open();
-  }
-  ~ContentProgram() { program_->app().Close(); }
-  // The initial read has arrived and been shown.
-  bool WaitForKeyboard() {
-    const bool read = RunUntil([this] { return config().block.effect != 0; });
-    RunUntil([] { return false; }, 200);
-    return read;
-  }
-  QWidget& Widget() { return static_cast<QtWindowHost&>(host()).Widget(); }
-  Configuration& config() { return program_->app().config(); }
-  CVelkanDlg& dlg() { return *program_->app().window(); }
-  KeyboardSession& session() { return program_->session(); }
-  WindowHost& host() { return *program_->app().host(); }
-  FakeDialogs& dialogs() { return desktop_.dialogs; }
-
- private:
-  std::filesystem::path programFolder_;
-  CompositeHidTransport transport_;
-  QtWindowFactory windows_;
-  FakeServices desktop_;
-  std::unique_ptr<TarselProgram> program_;
-};
 
 class ContentEndToEndTest : public ::testing::Test {
  protected:
@@ -101,7 +47,7 @@ class ContentEndToEndTest : public ::testing::Test {
 
 TEST_F(ContentEndToEndTest, WaveAndBrightnessReachTheKeyboardWithOneLightingReport) {
   ASSERT_TRUE(keyboard.Ready());
-  ContentProgram app(program.path(), sim.Discovery(), nullptr);
+  WiredProgram app(program.path(), sim.Discovery());
   ASSERT_TRUE(app.WaitForKeyboard());
   QWidget& w = app.Widget();
   const uint8_t brightnessBefore = app.config().block.brightness;
@@ -143,7 +89,7 @@ TEST_F(ContentEndToEndTest, WaveAndBrightnessReachTheKeyboardWithOneLightingRepo
 
 TEST_F(ContentEndToEndTest, CancelAfterAnEditLeavesTheKeyboardUntouched) {
   ASSERT_TRUE(keyboard.Ready());
-  ContentProgram app(program.path(), sim.Discovery(), nullptr);
+  WiredProgram app(program.path(), sim.Discovery());
   ASSERT_TRUE(app.WaitForKeyboard());
   QWidget& w = app.Widget();
   const DeviceStateBlock before = app.config().block;
@@ -218,7 +164,7 @@ void PressEnter(QWidget& w) {
 
 TEST_F(ContentEndToEndTest, AProfileIsMadeRenamedSavedAndLoadedAndSaveSendsOnlyWhatDiffers) {
   ASSERT_TRUE(keyboard.Ready());
-  ContentProgram app(program.path(), sim.Discovery(), nullptr);
+  WiredProgram app(program.path(), sim.Discovery());
   ASSERT_TRUE(app.WaitForKeyboard());
   QWidget& w = app.Widget();
   const std::filesystem::path configure = program.path() / "Configure";
@@ -291,7 +237,7 @@ TEST_F(ContentEndToEndTest, Screenshots) {
   const std::filesystem::path out(dir);
   std::filesystem::create_directories(out);
   for (const char* language : {"english", "chinese"}) {
-    ContentProgram app(program.path(), sim.Discovery(), language);
+    WiredProgram app(program.path(), sim.Discovery(), {.language = language});
     ASSERT_TRUE(app.WaitForKeyboard());
     QWidget& w = app.Widget();
     const auto save = [&](const char* name) {

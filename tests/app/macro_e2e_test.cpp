@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QThread>
 #include <QTimer>
@@ -16,29 +15,14 @@
 
 #include "adapters/qt/mouse_events.h"
 #include "adapters/qt/skin_folder_fixture.h"
-#include "app/program.h"
+#include "adapters/qt/wired_program.h"
 #include "config/key_table.h"
-#include "device/composite_hid_transport.h"
-#include "fakes/fake_app_services.h"
 #include "fakes/kbdsim_process.h"
 #include "keyassign/assignment_compiler.h"
 #include "qt_key_source.h"
-#include "qt_window_host.h"
-#include "sim_socket_transport.h"
 
 namespace tarsel::testing {
 namespace {
-
-template <typename Done>
-bool RunUntil(Done done, int ms = 10000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < ms) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return done();
-}
 
 // The visible Macro Manager window (416 x 438), or nullptr.
 QWidget* MacroManagerWindow() {
@@ -60,25 +44,11 @@ TEST(MacroEndToEndTest, ARecordedMacroReachesTheKeyboardsMacroSlot) {
   KbdsimProcess keyboard{sim.Discovery(), sim.Root() / "kbdsim.log"};
   ASSERT_TRUE(keyboard.Ready());
   ProgramFolderWithSkins folder;
-  CompositeHidTransport transport;
-  transport.Add(std::make_unique<SimSocketTransport>(sim.Discovery().string()));
-  QtWindowFactory windows;
-  FakeServices fakes;
   QtKeySource keys;
-  const ProgramDesktop d = fakes.Desktop(windows, folder.path());
-  const ProgramDesktop desktop{d.windows,  d.dialogs,       d.tray,           d.shell,
-                               d.launcher, d.settings,      d.instanceGuard,  d.deviceChanges,
-                               keys,       d.programFolder, d.resourceFolder, d.homeFolder,
-                               d.autostart};
-  TarselProgram program(transport, desktop,
-                        [](std::chrono::milliseconds delay, std::function<void()> task) {
-                          QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
-                        });
-  program.app().Open();
-  Configuration& config = program.app().config();
-  ASSERT_TRUE(RunUntil([&] { return config.block.effect != 0; }));
-  RunUntil([] { return false; }, 200);
-  QWidget& main = static_cast<QtWindowHost&>(*program.app().host()).Widget();
+  WiredProgram program(folder.path(), sim.Discovery(), {.keys = &keys});
+  ASSERT_TRUE(program.WaitForKeyboard());
+  Configuration& config = program.config();
+  QWidget& main = program.Widget();
 
   // In the Macro Manager: New, delays on, record A down and up 150 ms apart (as the window system
   // stamped them), stop, OK.
@@ -134,7 +104,6 @@ TEST(MacroEndToEndTest, ARecordedMacroReachesTheKeyboardsMacroSlot) {
   EXPECT_EQ(slot, expected);
   const KeyMapEntry entry = config.block.keyMap[MapEntryIndex(KeyTable[k].position)];
   EXPECT_EQ(entry, (KeyMapEntry{4, 1, 0, 0}));
-  program.app().Close();
 }
 
 }  // namespace

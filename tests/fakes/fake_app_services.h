@@ -7,7 +7,6 @@
 
 #include <filesystem>
 
-#include "app/program.h"
 #include "fakes/fake_key_source.h"
 #include "fakes/fake_services.h"
 #include "mainwindow/app_services.h"
@@ -26,15 +25,26 @@ struct FakeServices {
 
   AppServices With(WindowFactory& windows, KeyboardSession& device,
                    const std::filesystem::path& programFolder) {
-    // A test folder holds the skins and the data files together, as a build tree does.
-    return {windows, dialogs,       tray,   shell,         launcher,      settings,
-            guard,   deviceChanges, device, programFolder, programFolder, {}};
+    return {Desktop(windows, programFolder), device};
   }
-  // The same without the keyboard, for the program's own wiring.
-  ProgramDesktop Desktop(WindowFactory& windows, const std::filesystem::path& programFolder) {
-    return {windows, dialogs,       tray, shell,         launcher,      settings,
-            guard,   deviceChanges, keys, programFolder, programFolder, "/nonexistent-home",
-            {}};
+  // The same without the keyboard, for the program's own wiring; keySource stands for the fake
+  // key source where a test records real keys.
+  ProgramDesktop Desktop(WindowFactory& windows, const std::filesystem::path& programFolder,
+                         KeySource* keySource = nullptr) {
+    // A test folder holds the skins and the data files together, as a build tree does.
+    return {.windows = windows,
+            .dialogs = dialogs,
+            .tray = tray,
+            .shell = shell,
+            .launcher = launcher,
+            .settings = settings,
+            .instanceGuard = guard,
+            .deviceChanges = deviceChanges,
+            .keys = keySource ? *keySource : keys,
+            .programFolder = programFolder,
+            .resourceFolder = programFolder,
+            .homeFolder = "/nonexistent-home",
+            .autostart = {}};
   }
 };
 

@@ -41,12 +41,11 @@ TEST_F(MainWindowTest, TrayDoubleClickShowsWindowOnlyWithKeyboard) {
 TEST_F(MainWindowTest, TrayMenuItemsFollowLanguage) {
   for (auto [language, autostart, item] : {std::tuple{"english", u"Start at login", u"Exit"},
                                            std::tuple{"chinese", u"登录时启动", u"退出"}}) {
-    FakeTray t;
-    settings.values["Language"] = language;
-    AppServices s = services;
+    FakeServices desktop;
+    desktop.settings.values["Language"] = language;
     FakeKeyboardSession d;
-    AppServices local{windows, dialogs,       t, shell,         launcher,      settings,
-                      guard,   deviceChanges, d, folder.path(), folder.path(), {}};
+    AppServices local = desktop.With(windows, d, folder.path());
+    FakeTray& t = desktop.tray;
     auto c = std::make_unique<Configuration>();
     CVelkanDlg w(local, *c, *library, dialogPorts.Ports());
     FakeWindowHost h(w);

@@ -1,0 +1,82 @@
+// The program's own wiring in this process on the Qt adapter, with the simulator as the only
+// keyboard and fakes for the desktop's tray, dialogs and device notices: what the end-to-end
+// tests drive with real widgets, real mouse events and real reports.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "app/program.h"
+#include "device/composite_hid_transport.h"
+#include "fakes/fake_app_services.h"
+#include "qt_window_host.h"
+#include "sim_socket_transport.h"
+
+namespace tarsel::testing {
+
+// Processes events until done() holds; bounded. Sleeps a little between rounds so that the
+// simulator's process gets the machine too.
+template <typename Done>
+bool RunUntil(Done done, int ms = 10000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < ms) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return done();
+}
+
+struct WiredProgramOptions {
+  // The Language setting, or none.
+  const char* language = nullptr;
+  // The key source, where a test records real keys; the fake one otherwise.
+  KeySource* keys = nullptr;
+};
+
+class WiredProgram {
+ public:
+  WiredProgram(const std::filesystem::path& programFolder, const std::filesystem::path& simFolder,
+               WiredProgramOptions options = {}) {
+    transport_.Add(std::make_unique<SimSocketTransport>(simFolder.string()));
+    if (options.language) desktop_.settings.values["Language"] = options.language;
+    program_ = std::make_unique<TarselProgram>(
+        transport_, desktop_.Desktop(windows_, programFolder, options.keys),
+        [](std::chrono::milliseconds delay, std::function<void()> task) {
+          QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
+        });
+    program_->app().Open();
+  }
+  ~WiredProgram() { program_->app().Close(); }
+  WiredProgram(const WiredProgram&) = delete;
+  WiredProgram& operator=(const WiredProgram&) = delete;
+
+  // The initial read has arrived and been shown.
+  bool WaitForKeyboard() {
+    const bool read = RunUntil([this] { return config().block.effect != 0; });
+    RunUntil([] { return false; }, 200);
+    return read;
+  }
+  QWidget& Widget() { return static_cast<QtWindowHost&>(host()).Widget(); }
+  Configuration& config() { return program_->app().config(); }
+  CVelkanDlg& dlg() { return *program_->app().window(); }
+  KeyboardSession& session() { return program_->session(); }
+  WindowHost& host() { return *program_->app().host(); }
+  FakeDialogs& dialogs() { return desktop_.dialogs; }
+
+ private:
+  CompositeHidTransport transport_;
+  QtWindowFactory windows_;
+  FakeServices desktop_;
+  std::unique_ptr<TarselProgram> program_;
+};
+
+}  // namespace tarsel::testing
