@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <variant>
@@ -20,6 +22,7 @@
 #include "config/configuration.h"
 #include "config/key_labels.h"
 #include "config/keymap_file.h"
+#include "config/program_folder.h"
 #include "config/utf_text.h"
 #include "device/device_link.h"
 #include "device/keyboard_access_text.h"
@@ -151,8 +154,10 @@ void ConfirmLighting(Keyboard& keyboard, const DeviceStateBlock& block, WriteRes
 }
 
 // Reads the keyboard, takes the saved copy, lets edit change the live block, writes the changes.
+// Once the keyboard holds the result, afterStored (when given) finishes the command.
 template <typename Edit>
-int ReadChangeWrite(Context& context, Configuration& config, Edit edit) {
+int ReadChangeWrite(Context& context, Configuration& config, Edit edit,
+                    const std::function<int()>& afterStored = {}) {
   DiscardingSink sink;
   Keyboard keyboard(context, sink);
   if (!keyboard.OpenBoth()) return Fail(context, kExitNoKeyboard, "no keyboard found");
@@ -163,7 +168,20 @@ int ReadChangeWrite(Context& context, Configuration& config, Edit edit) {
   edit(config.block);
   WriteResult result = keyboard.Sequences().WriteChanges(config.block, config.savedBlock);
   ConfirmLighting(keyboard, config.block, result);
-  return ReportWrite(context, result);
+  const int code = ReportWrite(context, result);
+  return code == kExitOk && afterStored ? afterStored() : code;
+}
+
+// The running program launches the host actions bound to keys from keymap.bin in its data
+// folder, and keeps there the block it last wrote: an applied configuration goes there whole,
+// as the window stores a loaded profile once Save sent it.
+int KeepInProgramKeymap(Context& context, const Configuration& config) {
+  const FileStatus status = SaveKeymapFile(config, context.env.programFolder, KeymapSource::Live);
+  if (status.ok()) return kExitOk;
+  return Fail(context, kExitFileFailed,
+              "the keyboard holds the new configuration, but the file system refused " +
+                  KeymapFilePath(context.env.programFolder).string() + " (" +
+                  DescribeFileStatus(status) + "); the keys' host actions stay as they were");
 }
 
 int RunList(Context& context, const std::vector<std::string>& args) {
@@ -262,16 +280,31 @@ int RunApply(Context& context, const std::vector<std::string>& args) {
   if (!byName && (args.size() != 1 || args[0].starts_with("-"))) {
     return Fail(context, kExitBadInput, "apply: expects one keymap file or --profile NAME");
   }
-  if (byName && context.env.programFolder.empty()) return FailWithoutDataFolder(context);
-  // The file is checked before the keyboard is touched.
+  // What is applied also goes to keymap.bin: there must be a data folder for it.
+  if (context.env.programFolder.empty()) return FailWithoutDataFolder(context);
+  // The file is checked before the keyboard is touched. A profile of the block alone keeps the
+  // assignments the program has, as the window's Load does.
   auto fromFile = std::make_unique<Configuration>();
+  LoadProgramKeymap(context, *fromFile);
   if (auto problem = byName ? LoadNamedProfile(context.env.programFolder, args[1], *fromFile)
                             : LoadKeymapExactly(args[0], *fromFile)) {
     return Fail(context, kExitBadInput, *problem);
   }
+  ResetKeyCodes(fromFile->store);
+  // A data folder that cannot be made would leave the keyboard and keymap.bin apart.
+  const ProgramFolders folders{context.env.programFolder, {}, context.env.perUserDataFolder};
+  if (const int error = PrepareDataFolder(folders); error != 0) {
+    return Fail(context, kExitFileFailed,
+                "the file system refused the data folder " + folders.data.string() + " (" +
+                    std::strerror(error) + "); nothing was sent");
+  }
   auto config = std::make_unique<Configuration>();
-  return ReadChangeWrite(context, *config,
-                         [&](DeviceStateBlock& block) { block = fromFile->block; });
+  return ReadChangeWrite(
+      context, *config, [&](DeviceStateBlock& block) { block = fromFile->block; },
+      [&] {
+        config->store = fromFile->store;
+        return KeepInProgramKeymap(context, *config);
+      });
 }
 
 int RunSet(Context& context, const std::vector<std::string>& args) {
@@ -472,6 +505,7 @@ int RunTarselctl(const std::vector<std::string>& args, ToolEnvironment& environm
     const std::string& value = args[++i];
     if (option == "--program-folder") {
       environment.programFolder = value;
+      environment.perUserDataFolder = false;  // a folder given is used as it is, never made
     } else if (option == "--ack-timeout-ms") {
       int ms = 0;
       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), ms);

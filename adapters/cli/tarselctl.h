@@ -40,6 +40,8 @@ struct ToolEnvironment {
   std::filesystem::path program;         // the tarsel that start at login runs
   // The window's language setting: the message for a keyboard closed to this user follows it.
   Language language = Language::English;
+  // programFolder is the user's own data folder, made (mode 0700) when a command writes there.
+  bool perUserDataFolder = false;
 };
 
 // args excludes the program name.

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
                                       tarsel::AutostartEntryPath(user),
                                       tarsel::ProgramFolder() / "tarsel"};
   // The same setting the window reads its language from.
+  environment.perUserDataFolder = folders.perUser;
   const std::filesystem::path configHome = tarsel::UserConfigHome(user);
   if (!configHome.empty()) {
     environment.language = tarsel::ReadLanguage(tarsel::SettingsFile(configHome / "Brenmor.conf"));

@@ -8,15 +8,19 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "config/action_store.h"
+#include "config/configuration.h"
+#include "config/file_bytes.h"
 #include "config/keymap_file.h"
 #include "fakes/kbdsim_process.h"
 
@@ -185,6 +189,54 @@ TEST_F(TarselctlTest, ApplyProfileWritesWhatDiffersAndRefusesAnEmptyOne) {
   EXPECT_NE(Run({"read"}).out.find("brightness 50"), std::string::npos);
 }
 
+// The program launches the host actions bound to keys from keymap.bin in its data folder, so an
+// applied file's assignments belong there once the keyboard holds the file's configuration, also
+// when the keyboard already held it. A keymap.bin the file system refuses is its own failure.
+TEST_F(TarselctlTest, ApplyKeepsTheFilesHostActionsWhereTheProgramLooksForThem) {
+  StartSim();
+  const fs::path file = folder_.Root() / "actions.bin";
+  ASSERT_EQ(Run({"read", "-o", file.string()}).exitCode, 0);
+  ASSERT_EQ(Run({"assign", file.string(), "F1", "open-file", "/usr/bin/true"}).exitCode, 0);
+  auto expected = std::make_unique<KeymapFile>();
+  ParseKeymapBytes(testing::ReadAll(file), expected->block, expected->store, false);
+  ResetKeyCodes(expected->store);  // stamped as when the program loads a file
+
+  // The program's own keymap.bin, from before: another key opens another file.
+  auto old = std::make_unique<KeymapFile>();
+  std::memset(old.get(), 0, sizeof *old);
+  old->store.records[200].keyCode = 0x70;
+  old->store.records[200].kind = KindOpenFile;
+  old->store.records[200].path[0] = '/';
+  const fs::path keymap = programFolder_ / "keymap.bin";
+  const auto writeOld = [&] {
+    std::ofstream(keymap, std::ios::binary)
+        .write(reinterpret_cast<const char*>(old.get()), sizeof *old);
+  };
+
+  // The first apply sends the key's new entry; the second finds the keyboard holding it already.
+  for (const std::string_view round : {"changed", "unchanged"}) {
+    SCOPED_TRACE(round);
+    writeOld();
+    const Outcome applied = Run({"apply", file.string()});
+    EXPECT_EQ(applied.exitCode, 0) << applied.err;
+    auto stored = std::make_unique<Configuration>();
+    ASSERT_EQ(LoadKeymapAtStartup(*stored, programFolder_).outcome, KeymapLoadOutcome::Loaded);
+    EXPECT_EQ(std::memcmp(&stored->store, &expected->store, sizeof(ActionStore)), 0);
+    EXPECT_EQ(std::memcmp(&stored->block, &expected->block, sizeof(DeviceStateBlock)), 0);
+  }
+
+  // The keyboard takes the configuration, the file system refuses keymap.bin.
+  ASSERT_EQ(Run({"set", "brightness", "20"}).exitCode, 0);
+  fs::remove(keymap);
+  fs::create_directory(keymap);
+  const Outcome refused = Run({"apply", file.string()});
+  EXPECT_EQ(refused.exitCode, 5);
+  EXPECT_NE(refused.err.find("the file system refused " + keymap.string()), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+  EXPECT_NE(Run({"read"}).out.find("brightness 50"), std::string::npos);
+}
+
 // The keyboard acknowledges no lighting change: reading the lighting back is what confirms it.
 TEST_F(TarselctlTest, ALightingChangeThatCannotBeReadBackIsNotConfirmed) {
   StartSim();
@@ -212,6 +264,7 @@ TEST_F(TarselctlTest, ALightingChangeThatCannotBeReadBackIsNotConfirmed) {
     const auto sets = sim_->FeatureSets();
     EXPECT_NE(std::find(sets.begin(), sets.end(), std::vector<uint8_t>{0x08, 2, 1}), sets.end())
         << "the lighting went out";
+    EXPECT_FALSE(fs::exists(programFolder_ / "keymap.bin")) << "stored what was not confirmed";
   }
 }
 
