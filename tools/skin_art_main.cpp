@@ -276,6 +276,21 @@ void DrawSectionOpen(QPainter& p, const PictureEntry& picture, Language language
   }
 }
 
+// A small lamp on the keyboard card: green and lit when a keyboard is connected, an unlit ring
+// when none is.
+void DrawConnectionLamp(QPainter& p, const PictureEntry& picture) {
+  const QRectF r(0, 0, picture.width, picture.height);
+  p.fillRect(r, colour::kCard);
+  if (picture.variant == 1) {
+    p.setPen(QPen(QColor(20, 120, 60), 1.0));
+    p.setBrush(QColor(46, 204, 113));
+  } else {
+    p.setPen(QPen(colour::kTextDim, 1.0));
+    p.setBrush(Qt::NoBrush);
+  }
+  p.drawEllipse(r.adjusted(1.5, 1.5, -1.5, -1.5));
+}
+
 void DrawHelpPanel(QPainter& p, const PictureEntry& picture) {
   const QRect r(0, 0, picture.width, picture.height);
   p.fillRect(r, colour::kWindow);
@@ -360,6 +375,9 @@ QImage DrawMainWindowPicture(const PictureEntry& picture, Language language) {
       break;
     case Art::HelpPanel:
       DrawHelpPanel(p, picture);
+      break;
+    case Art::ConnectionLamp:
+      DrawConnectionLamp(p, picture);
       break;
     default:
       break;

@@ -40,6 +40,7 @@ enum class Art {
   MacroStrip,
   MacroButton,
   HelpPanel,
+  ConnectionLamp,  // variant: 0 no keyboard, 1 connected
   KeyDialogBackground,
   DialogClose,  // variant: 0 normal, 1 pointer over
   Tab,
@@ -119,6 +120,8 @@ inline constexpr std::array kSkinPictures = std::to_array<PictureEntry>({
      "125Hz|250Hz|500Hz|1000Hz", "(19, D)"},
     {"", "reportrate_Close.png", 250, 20, Art::SectionHeader, 2, "", "", "(19, D)"},
     {"", "HelpWindow.png", 167, 78, Art::HelpPanel, 0, "", "", "(830, 22)"},
+    {"", "link-off.png", 10, 10, Art::ConnectionLamp, 0, "", "", "(790, 167)"},
+    {"", "link-on.png", 10, 10, Art::ConnectionLamp, 1, "", "", "(790, 167)"},
 
     // Key-assignment dialog.
     {"Custom/", "Custom_BK.png", 326, 276, Art::KeyDialogBackground, 0, "", "",

@@ -50,6 +50,10 @@ bool QtTray::Add(std::u16string_view tip, MessageSink& owner) {
   return true;
 }
 
+void QtTray::SetTip(std::u16string_view tip) {
+  if (icon_) icon_->setToolTip(ToQString(tip));
+}
+
 void QtTray::Remove() {
   icon_.reset();
 }

@@ -14,6 +14,7 @@ class QtTray final : public Tray {
   ~QtTray() override;
   bool IsAvailable() const override;
   bool Add(std::u16string_view tip, MessageSink& owner) override;
+  void SetTip(std::u16string_view tip) override;
   void Remove() override;
   void ShowBalloon(std::u16string_view title, std::u16string_view text) override;
   std::optional<std::size_t> RunMenu(std::span<const TrayMenuItem> items) override;

@@ -6,6 +6,7 @@
 #include "config/autostart_entry.h"
 #include "config/utf_text.h"
 #include "device/keyboard_access_text.h"
+#include "device/sequences/device_regions.h"
 #include "keyassign/host_action.h"
 #include "lighting/color_view.h"
 #include "lighting/effects.h"
@@ -19,6 +20,21 @@ namespace tarsel {
 namespace {
 
 constexpr char16_t kHomePage[] = u"www.brenmor.example";
+
+// Whether a keyboard is connected, drawn at the right of the keyboard card's caption.
+constexpr Point kConnectionLamp{790, 167};
+constexpr Point kConnectionText{806, 164};
+constexpr int kConnectionTextSize = 13;
+
+std::u16string_view ConnectionText(Language language, bool connected) {
+  return connected ? Pick(language, u"Keyboard connected", u"键盘已连接")
+                   : Pick(language, u"No keyboard connected", u"未连接键盘");
+}
+
+std::u16string TrayTip(Language language, bool connected) {
+  return std::u16string(kWindowTitle) + u" \u2014 " +
+         std::u16string(ConnectionText(language, connected));
+}
 constexpr char kHomePageUrl[] = "https://www.brenmor.example/";
 
 // Slots of lastDrawnSliderPos_.
@@ -109,8 +125,9 @@ bool CVelkanDlg::OnInitDialog() {
   services_.device.Bind(messages, config_);
   bool keyboardPresent = services_.device.OpenAndStartInitialRead();
   keyboardPresent = services_.device.OpenAndStartListener() && keyboardPresent;
-  // Tray icon.
-  trayAdded_ = services_.tray.Add(kWindowTitle, messages);
+  // Tray icon, its tip telling whether the keyboard is connected.
+  keyboardConnected_ = services_.device.CommandInterfacePresent();
+  trayAdded_ = services_.tray.Add(TrayTip(language_, keyboardConnected_), messages);
   // Show, unless the keyboard is missing. Without a tray to come back from, a hidden window
   // would be lost, so say why it is shown instead.
   if (keyboardPresent) {
@@ -180,6 +197,7 @@ void CVelkanDlg::PaintFixedParts(Canvas& canvas) {
   canvas.DrawSkinImage("button-cancel-normal.png", 862, 605);
   canvas.DrawSkinImage("button-save-normal.png", 924, 605);
   canvas.DrawSkinImage("Config.png", 17, 603);
+  PaintConnection(canvas);
   const Language l = language_;
   canvas.DrawSkinText(Pick(l, u"Profile", u"配置"), 45, 610, kMarkTextColour, 16);
   canvas.DrawSkinText(Pick(l, u"Default", u"恢复"), 810, 612, kLabelTextColour, 16);
@@ -189,6 +207,21 @@ void CVelkanDlg::PaintFixedParts(Canvas& canvas) {
   } else {
     canvas.DrawSkinText(u"Save", 938, 612, kAccentTextColour, 16);
   }
+}
+
+void CVelkanDlg::PaintConnection(Canvas& canvas) {
+  canvas.DrawSkinImage(keyboardConnected_ ? "link-on.png" : "link-off.png", kConnectionLamp.x,
+                       kConnectionLamp.y);
+  canvas.DrawSkinText(ConnectionText(language_, keyboardConnected_), kConnectionText.x,
+                      kConnectionText.y, kStatusTextColour, kConnectionTextSize);
+}
+
+void CVelkanDlg::ShowConnection() {
+  const bool connected = services_.device.CommandInterfacePresent();
+  if (connected == keyboardConnected_) return;
+  keyboardConnected_ = connected;
+  if (trayAdded_) services_.tray.SetTip(TrayTip(language_, connected));
+  host_->Repaint();
 }
 
 LightingSectionView CVelkanDlg::LightingView() const {
@@ -338,6 +371,7 @@ intptr_t CVelkanDlg::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lPar
       if (wParam == DBT_DEVICEARRIVAL && !services_.device.CommandInterfacePresent()) {
         (void)ReportKeyboardClosedToUser();
       }
+      ShowConnection();
       return 0;
     default:
       break;
@@ -368,17 +402,23 @@ void CVelkanDlg::OnDeviceStateReady(intptr_t lParam) {
   const uint8_t effectShown = config_.block.effect;
   services_.device.TakeDeviceState();
   // After the profile manager the block may hold a loaded profile, whose report rate Save is to
-  // send: only a fresh read takes the keyboard's.
-  if (lParam == 0) services_.device.ReadReportRate(config_.block);
+  // send: only a fresh read takes the keyboard's. A value the user changed and the keyboard does
+  // not hold yet (a Save it did not confirm, before a replug) stays the user's, as the re-read
+  // of the rest keeps it.
+  const auto freshRead = [&](RegionKind kind) {
+    return lParam == 0 && !RegionDiffers(config_.block, config_.savedBlock, {kind});
+  };
+  if (freshRead(RegionKind::ReportRate)) services_.device.ReadReportRate(config_.block);
   SetSlidersFromBlock();
   RecomputeKeyChanged(config_, state_.keyChanged);
-  if (lParam == 0) services_.device.ReadLighting(config_.block);
+  if (freshRead(RegionKind::Lighting)) services_.device.ReadLighting(config_.block);
   FollowEffect(effectShown);
   SetSlidersFromBlock();
   SaveKeymap(KeymapSource::Live);
   host_->Repaint();
   if (lParam == 0) RunFirmwareCheck();
   if (services_.device.CommandInterfacePresent()) keyboardClosedRun_.Succeeded();
+  ShowConnection();
 }
 
 void CVelkanDlg::FollowEffect(uint8_t effectShown) {

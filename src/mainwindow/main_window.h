@@ -149,6 +149,10 @@ class CVelkanDlg final : public WindowHandler {
   };
 
   void OnDeviceStateReady(intptr_t lParam);
+  // Shows whether a keyboard is connected, in the window and in the tray icon's tip, when that
+  // changed.
+  void ShowConnection();
+  void PaintConnection(Canvas& canvas);
   // Sets the keyboard picture's view after a refresh; effectShown is the effect before it.
   void FollowEffect(uint8_t effectShown);
   void OnTrayNotify(intptr_t mouseMessage);
@@ -213,6 +217,7 @@ class CVelkanDlg final : public WindowHandler {
   uint8_t lastMoveKey_ = kNoKey;  // key under the pointer at the previous mouse move
   bool deviceWatchStarted_ = false;
   bool trayAdded_ = false;
+  bool keyboardConnected_ = false;  // as the window and the tray tip show it
   // MacroDefine.bin exists but could not be read at start-up: the library in memory is not the
   // user's, so it must never be saved over the file.
   bool macroFileUnreadable_ = false;

@@ -32,6 +32,8 @@ class Tray {
   virtual bool IsAvailable() const = 0;
   // Shows the icon with its tip; returns false when it could not be added.
   virtual bool Add(std::u16string_view tip, MessageSink& owner) = 0;
+  // Changes the tip of an added icon; does nothing when there is none.
+  virtual void SetTip(std::u16string_view tip) = 0;
   virtual void Remove() = 0;
   virtual void ShowBalloon(std::u16string_view title, std::u16string_view text) = 0;
   // Pops up the menu at the pointer; the index of the chosen item, nullopt when dismissed.

@@ -12,5 +12,6 @@ inline constexpr Rgb kHelpTextColour{0, 0, 0};       // the help panel
 inline constexpr Rgb kListRowColour{59, 59, 59};     // a drop-down row
 inline constexpr Rgb kListRowHoverColour{80, 0, 0};  // the row under the pointer
 inline constexpr Rgb kUnavailableSwatchColour{192, 192, 192};  // a swatch the effect ignores
+inline constexpr Rgb kStatusTextColour{206, 210, 216};  // on the dark keyboard card: connection
 
 }  // namespace tarsel

@@ -48,8 +48,9 @@ class FakeKeyboardSession final : public KeyboardSession {
     if (reportRate) block.reportRate = *reportRate;
     return reportRate.has_value();
   }
-  bool ReadLighting(DeviceStateBlock&) override {
+  bool ReadLighting(DeviceStateBlock& block) override {
     calls.push_back("ReadLighting");
+    if (effectRead) block.effect = *effectRead;
     return true;
   }
   bool ReadKeyEnable(DeviceStateBlock& block) override {
@@ -92,6 +93,7 @@ class FakeKeyboardSession final : public KeyboardSession {
   HidOpenProblem openProblem;  // why a listed keyboard does not open, while it is closed
   std::optional<DeviceStateBlock> readBlock;
   std::optional<uint8_t> reportRate;
+  std::optional<uint8_t> effectRead;  // the effect a lighting read finds
   std::optional<std::array<uint8_t, kKeyEnableSize>> keyEnableRead;
   std::array<uint8_t, 4> firmware{};
   std::function<void()> onStartInitialRead;

@@ -78,6 +78,9 @@ class FakeTray final : public Tray {
     present = true;
     return true;
   }
+  void SetTip(std::u16string_view tip) override {
+    if (present) this->tip = tip;
+  }
   void Remove() override {
     present = false;
     ++removed;

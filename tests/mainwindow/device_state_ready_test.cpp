@@ -109,6 +109,31 @@ TEST_F(MainWindowTest, DeviceStateReadyTakesTheReadSetsSlidersAndWritesKeymap) {
   EXPECT_EQ(onDisk->block.reportRate, 2);
 }
 
+// A Save the keyboard did not confirm promises to send the changes again with the next Save; a
+// replug's refresh must not read the keyboard's old values over them.
+TEST_F(MainWindowTest, ARefreshKeepsWhatTheKeyboardHasNotConfirmedUntilASaveDoes) {
+  Start();
+  device.reportRate = 0;
+  device.effectRead = 3;
+  config->block.reportRate = 2;
+  config->block.effect = 5;
+  dlg.SetSlidersFromBlock();
+  device.writeStatus = WriteStatus::NotConfirmed;
+  dlg.SaveFlow();
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+
+  host.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);
+  EXPECT_EQ(config->block.reportRate, 2);
+  EXPECT_EQ(config->block.effect, 5);
+  EXPECT_EQ(dlg.reportRateSlider().GetPos(), 2);
+
+  device.writeStatus = WriteStatus::Confirmed;
+  dlg.SaveFlow();
+  host.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);
+  EXPECT_EQ(config->block.reportRate, 0) << "confirmed: the keyboard's own value is read again";
+  EXPECT_EQ(config->block.effect, 3);
+}
+
 // After a replug the keyboard may report another effect than the one shown; the colour view
 // must follow it, or the keyboard picture ignores every click with no way back.
 TEST_F(MainWindowTest, RefreshSetsTheKeyboardViewFromTheReportedEffect) {

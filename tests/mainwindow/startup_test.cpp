@@ -26,7 +26,7 @@ TEST_F(MainWindowTest, KeymapIsInTheBlockBeforeTheKeyboardIsRead) {
   EXPECT_EQ(device.calls,
             (std::vector<std::string>{"OpenAndStartInitialRead", "OpenAndStartListener"}));
   EXPECT_TRUE(tray.present);
-  EXPECT_EQ(tray.tip, u"Tarsel Gaming Keyboard");
+  EXPECT_EQ(tray.tip, u"Tarsel Gaming Keyboard \u2014 Keyboard connected");
   EXPECT_EQ(host.title, u"Tarsel Gaming Keyboard");
   EXPECT_EQ(host.state, ShowState::Normal);
   EXPECT_EQ(host.clientSize, (Size{1000, 645}));

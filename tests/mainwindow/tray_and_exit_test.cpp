@@ -10,6 +10,7 @@
 #include "config/utf_text.h"
 #include "main_window_fixture.h"
 #include "platform/messages.h"
+#include "skin/skin_palette.h"
 
 namespace tarsel::testing {
 namespace {
@@ -56,6 +57,43 @@ TEST_F(MainWindowTest, TrayMenuItemsFollowLanguage) {
     EXPECT_EQ(t.menuItems[0], autostart);
     EXPECT_EQ(t.menuItems[1], item);
     EXPECT_FALSE(h.endResult) << "dismissing the menu keeps the program running";
+  }
+}
+
+// The window and the tray icon's tip say whether a keyboard is connected, and follow it.
+TEST_F(MainWindowTest, WindowAndTrayTipShowWhetherAKeyboardIsConnected) {
+  struct Case {
+    const char* language;
+    std::u16string_view connected, none;
+  } cases[] = {{"english", u"Keyboard connected", u"No keyboard connected"},
+               {"chinese", u"键盘已连接", u"未连接键盘"}};
+  for (const Case& c : cases) {
+    FakeServices desktop;
+    desktop.settings.values["Language"] = c.language;
+    FakeKeyboardSession d;
+    AppServices local = desktop.With(windows, d, folder.path());
+    auto config = std::make_unique<Configuration>();
+    CVelkanDlg w(local, *config, *library, dialogPorts.Ports());
+    FakeWindowHost h(w);
+    w.Attach(h);
+    w.OnInitDialog();
+    const auto expectShown = [&](std::u16string_view text, const char* lamp) {
+      EXPECT_EQ(desktop.tray.tip, u"Tarsel Gaming Keyboard \u2014 " + std::u16string(text));
+      h.Repaint();
+      const DrawCall* label = h.lastFrame.FindText(text);
+      ASSERT_NE(label, nullptr) << c.language;
+      EXPECT_EQ(label->colour, kStatusTextColour);
+      EXPECT_NE(h.lastFrame.FindImage(lamp), nullptr) << lamp;
+    };
+    expectShown(c.connected, "link-on.png");
+
+    d.commandOpen = false;  // unplugged: the session closed the link
+    h.Messages().Send(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
+    expectShown(c.none, "link-off.png");
+
+    d.commandOpen = true;  // back, and read again
+    h.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);
+    expectShown(c.connected, "link-on.png");
   }
 }
 

@@ -339,7 +339,7 @@ class LabelContrast : public ::testing::Test {
   // Draws text as the window does and checks every pixel of the picture inside the text's ink
   // box: all of the box lies on the picture and reaches 4.5:1 against the label colour.
   static void Check(const QString& text, int x, int y, int cellHeight, const QImage& picture,
-                    QPoint pictureAt, const std::string& what) {
+                    QPoint pictureAt, const std::string& what, Rgb colour = kLabelTextColour) {
     QImage ink(1000, 700, QImage::Format_ARGB32_Premultiplied);
     ink.fill(Qt::transparent);
     {
@@ -359,7 +359,7 @@ class LabelContrast : public ::testing::Test {
     EXPECT_TRUE(under.contains(box))
         << what << ": ink box (" << box.left() << ", " << box.top() << ")-(" << box.right() << ", "
         << box.bottom() << ") leaves the picture";
-    const QRgb label = qRgb(kLabelTextColour.r, kLabelTextColour.g, kLabelTextColour.b);
+    const QRgb label = qRgb(colour.r, colour.g, colour.b);
     double worst = 100;
     QPoint worstAt;
     for (int py = box.top(); py <= box.bottom(); ++py) {
@@ -395,6 +395,20 @@ TEST_F(LabelContrast, EveryLabelOnTheMainWindowsPicturesIsReadable) {
       Check(Utf16(text), label.x, label.y, label.cellHeight,
             LoadSkin(language, EntryNamed(label.picture)), QPoint(label.pictureX, label.pictureY),
             what);
+    }
+  }
+}
+
+// Whether a keyboard is connected is written on the dark keyboard card, in its own light colour.
+TEST_F(LabelContrast, TheConnectionStateIsReadableOnTheKeyboardCard) {
+  for (Language language : kLanguages) {
+    const QImage background = LoadSkin(language, EntryNamed("main.png"));
+    for (std::u16string_view text :
+         {u"Keyboard connected", u"No keyboard connected", u"键盘已连接", u"未连接键盘"}) {
+      Check(Utf16(text), 806, 164, 13, background, QPoint(0, 0),
+            Text(LanguageFolder(language)).toStdString() + "main.png under \"" +
+                Utf16(text).toStdString() + "\"",
+            kStatusTextColour);
     }
   }
 }

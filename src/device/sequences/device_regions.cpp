@@ -40,13 +40,13 @@ Extent ExtentOf(Region region) {
   return {0, 0};
 }
 
-bool Differs(const DeviceStateBlock& live, const DeviceStateBlock& saved, Region region) {
+}  // namespace
+
+bool RegionDiffers(const DeviceStateBlock& live, const DeviceStateBlock& saved, Region region) {
   const Extent extent = ExtentOf(region);
   return std::memcmp(reinterpret_cast<const uint8_t*>(&live) + extent.offset,
                      reinterpret_cast<const uint8_t*>(&saved) + extent.offset, extent.size) != 0;
 }
-
-}  // namespace
 
 std::vector<Region> ChangedRegions(const DeviceStateBlock& live, const DeviceStateBlock& saved) {
   std::vector<Region> order = {{RegionKind::Palette},    {RegionKind::GameMode},
@@ -62,7 +62,7 @@ std::vector<Region> ChangedRegions(const DeviceStateBlock& live, const DeviceSta
 
   std::vector<Region> changed;
   for (const Region& region : order) {
-    if (Differs(live, saved, region)) changed.push_back(region);
+    if (RegionDiffers(live, saved, region)) changed.push_back(region);
   }
   return changed;
 }
@@ -71,6 +71,17 @@ void CopyRegion(const DeviceStateBlock& from, DeviceStateBlock& to, Region regio
   const Extent extent = ExtentOf(region);
   std::memcpy(reinterpret_cast<uint8_t*>(&to) + extent.offset,
               reinterpret_cast<const uint8_t*>(&from) + extent.offset, extent.size);
+}
+
+PendingChanges::PendingChanges(const DeviceStateBlock& live, const DeviceStateBlock& saved)
+    : regions_(ChangedRegions(live, saved)),
+      winLock_(live.winLock != saved.winLock ||
+               RegionDiffers(live, saved, {RegionKind::KeyEnable})),
+      values_(live) {}
+
+void PendingChanges::RestoreInto(DeviceStateBlock& block) const {
+  for (const Region& region : regions_) CopyRegion(values_, block, region);
+  if (winLock_) block.winLock = values_.winLock;
 }
 
 std::string RegionName(Region region) {

@@ -34,6 +34,25 @@ std::vector<Region> ChangedRegions(const DeviceStateBlock& live, const DeviceSta
 // Copies one region's bytes from one block to another.
 void CopyRegion(const DeviceStateBlock& from, DeviceStateBlock& to, Region region);
 
+// True when the region's bytes differ between the two blocks.
+bool RegionDiffers(const DeviceStateBlock& live, const DeviceStateBlock& saved, Region region);
+
+// The user's changes that the keyboard does not hold yet: every region where the live block
+// differs from its saved copy (a Save the keyboard did not confirm, or changes not saved yet), and
+// the Windows-key lock, which reaches the key-enable bitmap only when written. A re-read of the
+// keyboard puts them back over what it brought, so that they are not lost and the next Save still
+// sends them.
+class PendingChanges {
+ public:
+  PendingChanges(const DeviceStateBlock& live, const DeviceStateBlock& saved);
+  void RestoreInto(DeviceStateBlock& block) const;
+
+ private:
+  std::vector<Region> regions_;
+  bool winLock_;
+  DeviceStateBlock values_;
+};
+
 // "palette", "macro slot 7", "colour page 2" ...: for messages to the user.
 std::string RegionName(Region region);
 

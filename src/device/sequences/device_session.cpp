@@ -1,5 +1,6 @@
 #include "device/sequences/device_session.h"
 
+#include "device/sequences/device_regions.h"
 #include "platform/messages.h"
 
 namespace tarsel {
@@ -59,6 +60,9 @@ void DeviceSession::OnDeviceChange(DeviceChange change) {
 void DeviceSession::CompleteArrival() {
   arrivalPending_ = false;
   if (!link_.IsCommandInterfaceOpen() && link_.OpenCommandInterface()) {
+    // The re-read brings the keyboard's values; what the user changed and the keyboard does not
+    // hold yet stays the user's, to be sent with the next Save as promised.
+    const PendingChanges pending(config_.block, config_.savedBlock);
     // Reads that fail leave the block as it was; the keyboard may have gone again already.
     bool ok;
     {
@@ -71,6 +75,7 @@ void DeviceSession::CompleteArrival() {
         if (sequences_.Commands().ReadColorPage(config_.block, page) != HidStatus::Ok) break;
       }
     }
+    pending.RestoreInto(config_.block);
     sink_.Post(WM_DEVICE_STATE_READY, 0, 0);
   }
   if (!link_.IsEventInterfaceOpen() && link_.OpenEventInterface()) {

@@ -55,7 +55,8 @@ class DeviceSession {
   bool ReadWholeDevice();
 
   // The handler of device-change notifications. Arrival: after kArrivalPause, reopens what is
-  // closed, re-reads the configuration, restarts the listener and posts WM_DEVICE_STATE_READY.
+  // closed, re-reads the configuration (keeping the user's changes that the keyboard does not
+  // hold yet, see PendingChanges), restarts the listener and posts WM_DEVICE_STATE_READY.
   // Several arrivals within the pause are handled once. Removal: stops the listener and closes
   // both interfaces. The listener posts kDeviceChangeMessage (kDeviceChangeRemoval) to the sink
   // when the event interface fails, since then no watch may report the removal; the UI thread

@@ -1,5 +1,6 @@
 // The device session against the simulator process: reconnection after the keyboard went away
 // and came back, and key events that launch host actions.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +106,38 @@ TEST_F(DeviceSessionTest, RestartedKeyboardIsReopenedReadAndListenedToAgain) {
   config_.block.gameMode ^= 1;
   EXPECT_EQ(session_->WriteChanges().status, WriteStatus::Confirmed);
   EXPECT_EQ(hostKeys_, 0);  // acknowledgements never reach the window
+  second.Stop();
+}
+
+// A Save while the keyboard was away promises to send the changes with the next Save once it is
+// back: the re-read on its return keeps them instead of reading the keyboard's over them.
+TEST_F(DeviceSessionTest, ChangesTheKeyboardDoesNotHoldSurviveItsReturnAndGoWithTheNextSave) {
+  ASSERT_TRUE(watch_.Start([this](DeviceChange change) {
+    loop_.PostTask([this, change] { session_->OnDeviceChange(change); });
+  }));
+  sim_->Stop();
+  ASSERT_TRUE(loop_.Run(seconds(10), [&] { return !session_->IsCommandInterfaceOpen(); }));
+
+  config_.block.gameMode ^= 1;
+  config_.block.palette[0][0] ^= 0xFF;
+  config_.block.winLock ^= 1;  // reaches the key-enable bitmap only when written
+  const DeviceStateBlock users = config_.block;
+  EXPECT_EQ(session_->WriteChanges().status, WriteStatus::NoKeyboard);
+
+  KbdsimProcess second(folder_.Discovery(), folder_.Root() / "second.log");
+  ASSERT_TRUE(second.Ready());
+  ASSERT_TRUE(loop_.Run(seconds(15), [&] { return stateReady_ >= 2; }));
+  EXPECT_EQ(config_.block.gameMode, users.gameMode);
+  EXPECT_EQ(config_.block.palette[0], users.palette[0]);
+  EXPECT_EQ(config_.block.winLock, users.winLock);
+
+  const WriteResult result = session_->WriteChanges();
+  EXPECT_EQ(result.status, WriteStatus::Confirmed);
+  for (RegionKind kind : {RegionKind::Palette, RegionKind::GameMode, RegionKind::KeyEnable}) {
+    EXPECT_NE(std::find(result.confirmed.begin(), result.confirmed.end(), Region{kind}),
+              result.confirmed.end())
+        << RegionName({kind});
+  }
   second.Stop();
 }
 
