@@ -32,7 +32,7 @@ enum class AutostartError {
   CannotRemove,    // the entry is there and could not be removed: see file.systemError
 };
 
-struct AutostartResult {
+struct [[nodiscard]] AutostartResult {
   AutostartError error = AutostartError::None;
   FileStatus file;
   bool ok() const { return error == AutostartError::None; }

@@ -14,7 +14,7 @@ enum class FileError : uint8_t {
   CannotReplace = 4,  // the finished temporary file could not take the file's place
 };
 
-struct FileStatus {
+struct [[nodiscard]] FileStatus {
   FileError error = FileError::None;
   int systemError = 0;  // errno of the failing call, 0 when there is none
 

@@ -60,7 +60,7 @@ KeymapLoadResult LoadKeymapFile(Configuration& config, const std::filesystem::pa
   config.store = ActionStore{};
   const FileStatus written =
       ReplaceFileAtomically(path, SerializeKeymap(config.block, config.store));
-  if (!written.ok()) return {KeymapLoadOutcome::NotLoaded, written};
+  if (!written.ok()) return {KeymapLoadOutcome::NotCreated, written};
   return {KeymapLoadOutcome::Created, {}};
 }
 

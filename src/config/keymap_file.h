@@ -20,12 +20,13 @@ inline constexpr char kKeymapFileName[] = "keymap.bin";
 enum class KeymapSource : uint8_t { Live = 0, Saved = 1 };
 
 enum class KeymapLoadOutcome : uint8_t {
-  Loaded = 0,     // the file was read (it may have been shorter or longer than a keymap file)
-  Created = 1,    // there was no file; one was written from the block and an empty store
-  NotLoaded = 2,  // the file could not be read or created; see the status
+  Loaded = 0,      // the file was read (it may have been shorter or longer than a keymap file)
+  Created = 1,     // there was no file; one was written from the block and an empty store
+  NotLoaded = 2,   // the file is there but could not be read; see the status
+  NotCreated = 3,  // there was no file, and none could be written; see the status
 };
 
-struct KeymapLoadResult {
+struct [[nodiscard]] KeymapLoadResult {
   KeymapLoadOutcome outcome = KeymapLoadOutcome::NotLoaded;
   FileStatus status;
 };

@@ -16,7 +16,7 @@ class KeyboardHook {
 
   // mode 0: one WM_HOOK_KEY per press; mode 1: presses and releases (bit 31 of lParam).
   // Installing again first removes the earlier capture. True when capture started.
-  bool installhook(MessageSink& window, int mode);
+  [[nodiscard]] bool installhook(MessageSink& window, int mode);
   // Safe to call when nothing is installed.
   void removehook();
   bool IsInstalled() const { return installed_; }

@@ -29,11 +29,11 @@ struct HostActionTarget {
 // and is not launched (nullopt), nor is an empty one.
 std::optional<HostActionTarget> SplitHostActionPath(std::u16string_view path);
 
-enum class HostActionOutcome {
-  NoRecord,  // no host-action record has this key code: ignored
-  BadPath,   // the record's path cannot be launched
-  Launched,
-  LaunchFailed,  // the shell could not start anything
+enum class [[nodiscard]] HostActionOutcome{
+    NoRecord,  // no host-action record has this key code: ignored
+    BadPath,   // the record's path cannot be launched
+    Launched,
+    LaunchFailed,  // the shell could not start anything
 };
 
 // The handler of WM_HOST_ACTION_KEY: finds the record and has the shell open its path.

@@ -58,7 +58,7 @@ enum class MacroLoadOutcome : uint8_t {
   NotLoaded = 2,  // the file could not be read or created; the library is empty
 };
 
-struct MacroLoadResult {
+struct [[nodiscard]] MacroLoadResult {
   MacroLoadOutcome outcome = MacroLoadOutcome::NotLoaded;
   FileStatus status;
 };

@@ -184,7 +184,7 @@ void CVelkanDlg::AssignKey(uint8_t k) {
   // the live records are kept rather than emptied.
   std::error_code ignored;
   if (std::filesystem::exists(KeymapFilePath(programFolder()), ignored)) {
-    LoadKeymapFile(config, programFolder(), true);
+    ReportKeymapLoad(LoadKeymapFile(config, programFolder(), true));
   }
   request.record = config.store.records[k];
   const uint8_t bit = KeyTable[k].enableBit;

@@ -117,7 +117,7 @@ bool CVelkanDlg::OnInitDialog() {
   // No pop-up open.
   state_.effectListOpen = state_.responseListOpen = state_.helpPanelOpen = false;
   // keymap.bin must be in the block before the keyboard's values are read over it.
-  LoadKeymapAtStartup(config_, programFolder());
+  ReportKeymapLoad(LoadKeymapAtStartup(config_, programFolder()));
   // The sliders show what was loaded; left at their start positions, the first paint pass would
   // copy those over the loaded brightness, speed and report rate.
   SetSlidersFromBlock();
@@ -443,6 +443,15 @@ void CVelkanDlg::ReportKeymapSave(const FileStatus& status) {
   ReportFileStatus(Failure::KeymapSave, status);
 }
 
+void CVelkanDlg::ReportKeymapLoad(const KeymapLoadResult& loaded) {
+  // A file that could not be made is a save that failed, and is told as one.
+  if (loaded.outcome == KeymapLoadOutcome::NotCreated) {
+    ReportKeymapSave(loaded.status);
+  } else {
+    ReportFileStatus(Failure::KeymapLoad, loaded.status);
+  }
+}
+
 void CVelkanDlg::ReportFileStatus(Failure failure, const FileStatus& status) {
   // The system's error text may be in the user's language, so it is decoded, not copied.
   ReportOutcome(failure, status.ok(), Utf8ToUtf16(DescribeFileStatus(status)).value_or(u"?"));
@@ -467,6 +476,11 @@ constexpr FailureText kFailureTexts[] = {
     {u"The home page could not be opened: ", u"", u"无法打开主页：", u"", u"Help", u"帮助"},
     {u"The updater could not be started: ", u"", u"无法启动更新程序：", u"", u"Firmware Update",
      u"固件更新"},
+    {u"keymap.bin could not be read (",
+     u"). The key assignments stored in it are not in use; the next save of the settings "
+     u"replaces the file.",
+     u"无法读取 keymap.bin（", u"）。其中保存的按键分配未被使用；下次保存设置时将替换该文件。",
+     u"Settings", u"设置"},
 };
 static_assert(std::size(kFailureTexts) == static_cast<std::size_t>(CVelkanDlg::Failure::Count));
 

@@ -90,6 +90,9 @@ class CVelkanDlg final : public WindowHandler {
   // Tells the user when keymap.bin could not be written: once per run of failures, so that a
   // full disk does not bring a message with every click.
   void ReportKeymapSave(const FileStatus& status);
+  // Tells the user when keymap.bin is there but cannot be read (its key assignments are then not
+  // in use, and the next save replaces it), or could not be made; once per run of failures.
+  void ReportKeymapLoad(const KeymapLoadResult& loaded);
   // Reads MacroDefine.bin again when it could not be read before; false (and the user told)
   // while it still cannot be.
   bool MacroLibraryReadable();
@@ -101,7 +104,8 @@ class CVelkanDlg final : public WindowHandler {
     HostAction = 1,
     HomePage = 2,
     Updater = 3,
-    Count = 4,
+    KeymapLoad = 4,
+    Count = 5,
   };
   // Tells the user of a failure (its detail, such as the system's reason or a path, in the
   // message) when it starts a run of failures of that kind; a success ends the run.

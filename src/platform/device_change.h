@@ -16,7 +16,7 @@ class DeviceChangeSource {
   virtual ~DeviceChangeSource() = default;
   // Starts watching; handler runs on the source's own thread, so the receiver hands the event to
   // its UI thread (post, never a blocking send). False when the watch cannot be set up.
-  virtual bool Start(Handler handler) = 0;
+  [[nodiscard]] virtual bool Start(Handler handler) = 0;
   // Stops watching; when it returns the handler is no longer running and will not run again.
   virtual void Stop() = 0;
 };

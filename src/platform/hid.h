@@ -20,10 +20,10 @@ struct HidInterfaceInfo {
   uint16_t productId = 0;
 };
 
-enum class HidStatus {
-  Ok,        // the transfer happened
-  TimedOut,  // nothing arrived within the time-out; the interface is still usable
-  Failed,    // the transfer failed; the interface may be gone (unplugged)
+enum class [[nodiscard]] HidStatus{
+    Ok,        // the transfer happened
+    TimedOut,  // nothing arrived within the time-out; the interface is still usable
+    Failed,    // the transfer failed; the interface may be gone (unplugged)
 };
 
 // An open interface. Reports include the report id as byte 0, as on the wire.

@@ -72,7 +72,7 @@ class KeySource {
  public:
   virtual ~KeySource() = default;
   // True when capture started. At most one window holds the capture.
-  virtual bool Install(MessageSink& sink, KeyCaptureMode mode) = 0;
+  [[nodiscard]] virtual bool Install(MessageSink& sink, KeyCaptureMode mode) = 0;
   virtual void Remove() = 0;
 };
 

@@ -11,9 +11,9 @@ class Launcher {
   virtual ~Launcher() = default;
   // Starts the program directly (no command interpreter), with its own folder as working
   // directory, and does not wait for it. False when it could not be started.
-  virtual bool StartProgram(const std::filesystem::path& program) = 0;
+  [[nodiscard]] virtual bool StartProgram(const std::filesystem::path& program) = 0;
   // Opens a web address in the desktop's default browser.
-  virtual bool OpenUrl(const std::string& url) = 0;
+  [[nodiscard]] virtual bool OpenUrl(const std::string& url) = 0;
 };
 
 }  // namespace tarsel

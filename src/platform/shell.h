@@ -12,8 +12,8 @@ class Shell {
   // working directory: an executable file is started directly, anything else goes to the
   // desktop's default application. Does not wait for what it started. False when nothing could be
   // started.
-  virtual bool Open(const std::filesystem::path& file,
-                    const std::filesystem::path& workingDirectory) = 0;
+  [[nodiscard]] virtual bool Open(const std::filesystem::path& file,
+                                  const std::filesystem::path& workingDirectory) = 0;
 };
 
 }  // namespace tarsel

@@ -13,7 +13,7 @@ class SingleInstanceGuard {
   // UI thread) whenever a later launch wants its window in front. False when another instance
   // holds the name: it has been asked to show its window, and the caller should exit. A claim
   // left behind by a crashed instance does not count.
-  virtual bool Claim(std::string_view name, std::function<void()> onActivate) = 0;
+  [[nodiscard]] virtual bool Claim(std::string_view name, std::function<void()> onActivate) = 0;
 };
 
 }  // namespace tarsel

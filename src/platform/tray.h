@@ -31,7 +31,7 @@ class Tray {
   // False when the desktop has no tray host: a hidden window could then never come back.
   virtual bool IsAvailable() const = 0;
   // Shows the icon with its tip; returns false when it could not be added.
-  virtual bool Add(std::u16string_view tip, MessageSink& owner) = 0;
+  [[nodiscard]] virtual bool Add(std::u16string_view tip, MessageSink& owner) = 0;
   // Changes the tip of an added icon; does nothing when there is none.
   virtual void SetTip(std::u16string_view tip) = 0;
   virtual void Remove() = 0;

@@ -34,7 +34,7 @@ enum class ProfileOutcome : uint8_t {
   FileFailed = 9,    // a file could not be read, written, renamed or removed; see status and file
 };
 
-struct ProfileResult {
+struct [[nodiscard]] ProfileResult {
   ProfileOutcome outcome = ProfileOutcome::Done;
   FileStatus status;           // for FileFailed
   std::filesystem::path file;  // the file concerned, for FileFailed and NotAProfile

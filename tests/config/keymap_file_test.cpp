@@ -230,7 +230,7 @@ TEST_F(KeymapFileTest, AFileThatCannotBeReadIsNotReplaced) {
 TEST_F(KeymapFileTest, FirstRunInAFolderThatCannotHoldTheFileReportsIt) {
   config_->store.records[3].kind = KindMacro;
   const KeymapLoadResult result = LoadKeymapFile(*config_, folder_.path() / "gone/", false);
-  EXPECT_EQ(result.outcome, KeymapLoadOutcome::NotLoaded);
+  EXPECT_EQ(result.outcome, KeymapLoadOutcome::NotCreated);
   EXPECT_EQ(result.status.error, FileError::CannotOpen);
   EXPECT_EQ(config_->store.records[3].kind, 0);  // the store is emptied as on any first run
 }

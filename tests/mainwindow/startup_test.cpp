@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/keymap_file.h"
+#include "config/utf_text.h"
 #include "main_window_fixture.h"
 #include "platform/messages.h"
 
@@ -45,6 +46,26 @@ TEST_F(MainWindowTest, KeymapIsInTheBlockBeforeTheKeyboardIsRead) {
 TEST_F(MainWindowTest, MissingKeymapIsCreated) {
   Start();
   EXPECT_EQ(ReadAll(Keymap()).size(), 206920u);
+}
+
+// A keymap.bin that is there but cannot be read holds assignments that are not in use and that the
+// next save replaces: the user hears of it at start.
+TEST_F(MainWindowTest, AKeymapThatCannotBeReadAtStartIsTold) {
+  std::filesystem::create_directory(Keymap());
+  Start();
+  ASSERT_FALSE(dialogs.shown.empty());
+  EXPECT_TRUE(dialogs.shown[0].text.starts_with(
+      u"keymap.bin could not be read (cannot open: Is a directory)"))
+      << Utf16ToUtf8(dialogs.shown[0].text);
+  EXPECT_EQ(dialogs.shown[0].caption, u"Settings");
+}
+
+TEST_F(MainWindowTest, AKeymapThatCannotBeMadeAtStartIsAFailedSave) {
+  services.programFolder = folder.path() / "gone/";
+  Start();
+  ASSERT_FALSE(dialogs.shown.empty());
+  EXPECT_TRUE(dialogs.shown[0].text.starts_with(u"keymap.bin could not be saved (cannot open: "))
+      << Utf16ToUtf8(dialogs.shown[0].text);
 }
 
 TEST_F(MainWindowTest, WithoutKeyboardTheWindowStaysHiddenBehindTheTray) {

@@ -31,7 +31,7 @@ enum class WriteStatus {
   NoKeyboard,     // the command interface is not open; nothing was sent, all is unconfirmed
 };
 
-struct WriteResult {
+struct [[nodiscard]] WriteResult {
   WriteStatus status = WriteStatus::NothingToSend;
   // The status of the transfer that failed; Ok when every report went out and only an
   // acknowledgement did not come.

@@ -40,7 +40,8 @@ class DeviceSessionTest : public ::testing::Test {
         ++stateReady_;
       } else if (message == WM_HOST_ACTION_KEY) {
         ++hostKeys_;
-        OnHostActionKey(config_.store, static_cast<uint8_t>(wParam), shell_);
+        hostActions_.push_back(
+            OnHostActionKey(config_.store, static_cast<uint8_t>(wParam), shell_));
       } else if (message == kDeviceChangeMessage) {
         ++listenerRemovals_;
         session_->OnDeviceChange(DeviceChangeOfNotice(wParam));
@@ -74,6 +75,7 @@ class DeviceSessionTest : public ::testing::Test {
   std::unique_ptr<DeviceSession> session_;
   int stateReady_ = 0;
   int hostKeys_ = 0;
+  std::vector<HostActionOutcome> hostActions_;
   int listenerRemovals_ = 0;
 };
 
@@ -201,6 +203,7 @@ TEST_F(DeviceSessionTest, KeyEventLaunchesTheHostActionOfThatKey) {
   std::getline(in, argument);
   EXPECT_EQ(cwd, folder.string());
   EXPECT_EQ(argument, program.string());
+  EXPECT_EQ(hostActions_, std::vector{HostActionOutcome::Launched});
 }
 
 }  // namespace
