@@ -5,6 +5,8 @@
 # install_layout    `cmake --install` into a temporary prefix lays out exactly the expected files
 # user_data_folder  the installed tarsel keeps the user's files in $XDG_DATA_HOME/tarsel/, finds
 #                   the installed skins and the installed simulator, and tarselctl agrees
+# debian_package    the package scripts/package makes holds the install layout under /usr,
+#                   declares what it needs, and has udev apply the rule on install
 set -euo pipefail
 case_name=$1
 build=$2
@@ -128,6 +130,31 @@ user_data_folder)
   wait "$tarsel_pid" || { cat "$work/tarsel.log"; fail "tarsel did not end cleanly"; }
   after=$(cd "$prefix" && find . | sort)
   [ "$before" = "$after" ] || fail "tarsel wrote into its installation: $(diff <(echo "$before") <(echo "$after"))"
+  ;;
+
+debian_package)
+  # Everything cpack writes stays in the temporary folder, the package included.
+  (cd "$build" && cpack -G DEB -B "$work/cpack" -D CPACK_OUTPUT_FILE_PREFIX="$work/package") \
+    >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+  debs=("$work"/package/tarsel_*.deb)
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single tarsel_*.deb"
+  deb=${debs[0]}
+  install_into "$work/prefix"
+  (cd "$work/prefix" && find . -type f -o -type l | sed 's|^\./|usr/|' | sort) >"$work/expected"
+  dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort >"$work/actual"
+  diff -u "$work/expected" "$work/actual" || fail "the package's files differ from the install layout"
+  # Libraries come from dpkg-shlibdeps; a package without them would install and not start.
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for needed in libqt6widgets6 libqt6gui6 libqt6network6 libhidapi-hidraw0 libudev1; do
+    grep -q "\b$needed\b" <<<"$depends" || fail "Depends lacks $needed: $depends"
+  done
+  recommends=$(dpkg-deb -f "$deb" Recommends)
+  for wanted in udev fonts-liberation fonts-wqy-microhei qt6-translations-l10n; do
+    grep -q "\b$wanted\b" <<<"$recommends" || fail "Recommends lacks $wanted: $recommends"
+  done
+  dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./postinst | grep -q "udevadm control --reload" ||
+    fail "installing does not reload udev's rules"
   ;;
 
 *)
