@@ -103,7 +103,7 @@ void CVelkanDlg::FactorySettingFlow() {
       config.store = ActionStore{};
       ResetKeyCodes(config.store);
       // The saved copy follows only a keymap.bin that really holds the factory state.
-      if (SaveKeymapFile(config, programFolder(), KeymapSource::Live).ok()) {
+      if (WriteKeymap(KeymapSource::Live).ok()) {
         config.TakeSavedBlockCopy();
         config.TakeSavedActionsCopy();
       }
@@ -185,6 +185,7 @@ void CVelkanDlg::AssignKey(uint8_t k) {
   std::error_code ignored;
   if (std::filesystem::exists(KeymapFilePath(programFolder()), ignored)) {
     ReportKeymapLoad(LoadKeymapFile(config, programFolder(), true));
+    NoteKeymapSeen();
   }
   request.record = config.store.records[k];
   const uint8_t bit = KeyTable[k].enableBit;

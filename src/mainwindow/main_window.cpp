@@ -118,6 +118,7 @@ bool CVelkanDlg::OnInitDialog() {
   state_.effectListOpen = state_.responseListOpen = state_.helpPanelOpen = false;
   // keymap.bin must be in the block before the keyboard's values are read over it.
   ReportKeymapLoad(LoadKeymapAtStartup(config_, programFolder()));
+  NoteKeymapSeen();
   // The sliders show what was loaded; left at their start positions, the first paint pass would
   // copy those over the loaded brightness, speed and report rate.
   SetSlidersFromBlock();
@@ -436,7 +437,29 @@ void CVelkanDlg::FollowEffect(uint8_t effectShown) {
 void CVelkanDlg::SaveKeymap(KeymapSource source) {
   // A keymap.bin that cannot be written is left as it was; the settings stay in memory and the
   // next save tries again.
-  ReportKeymapSave(SaveKeymapFile(config_, programFolder(), source));
+  AdoptKeymapWrittenElsewhere();
+  ReportKeymapSave(WriteKeymap(source));
+}
+
+FileStatus CVelkanDlg::WriteKeymap(KeymapSource source) {
+  const FileStatus status = SaveKeymapFile(config_, programFolder(), source);
+  if (status.ok()) NoteKeymapSeen();
+  return status;
+}
+
+void CVelkanDlg::NoteKeymapSeen() {
+  keymapSeen_ = IdentityOf(KeymapFilePath(programFolder()));
+}
+
+void CVelkanDlg::AdoptKeymapWrittenElsewhere() {
+  const std::optional<FileIdentity> onDisk = IdentityOf(KeymapFilePath(programFolder()));
+  if (!onDisk || onDisk == keymapSeen_) return;
+  // Noted even when it cannot be read, so that it is told once and not read again at every save.
+  keymapSeen_ = onDisk;
+  const KeymapLoadResult loaded = LoadKeymapFile(config_, programFolder(), true);
+  ReportKeymapLoad(loaded);
+  // The file holds what was last stored, so it is the saved state of the assignments too.
+  if (loaded.outcome == KeymapLoadOutcome::Loaded) config_.TakeSavedActionsCopy();
 }
 
 void CVelkanDlg::ReportKeymapSave(const FileStatus& status) {
@@ -498,6 +521,7 @@ void CVelkanDlg::ReportOutcome(Failure failure, bool ok, std::u16string_view det
 }
 
 void CVelkanDlg::CarryOutHostAction(uint8_t keyCode) {
+  AdoptKeymapWrittenElsewhere();
   const HostActionOutcome outcome = OnHostActionKey(config_.store, keyCode, services_.shell);
   if (outcome == HostActionOutcome::NoRecord) return;  // not a host-action key: nothing to tell
   std::u16string path;

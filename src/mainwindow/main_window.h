@@ -15,6 +15,7 @@
 
 #include "config/configuration.h"
 #include "config/failure_run.h"
+#include "config/file_identity.h"
 #include "config/key_labels.h"
 #include "config/keymap_file.h"
 #include "lighting/lighting_section.h"
@@ -87,6 +88,14 @@ class CVelkanDlg final : public WindowHandler {
   void RunFirmwareCheck();
   // Writes keymap.bin; a failure is reported, and the flow goes on.
   void SaveKeymap(KeymapSource source);
+  // Writes keymap.bin as it is, and remembers the file that made.
+  [[nodiscard]] FileStatus WriteKeymap(KeymapSource source);
+  // Another program (tarselctl apply) may have replaced keymap.bin since this window last read or
+  // wrote it: its key assignments are the newer ones, so they are taken instead of being written
+  // over, and host-action keys launch what the file now says.
+  void AdoptKeymapWrittenElsewhere();
+  // Notes the keymap.bin this window has just read or written.
+  void NoteKeymapSeen();
   // Tells the user when keymap.bin could not be written: once per run of failures, so that a
   // full disk does not bring a message with every click.
   void ReportKeymapSave(const FileStatus& status);
@@ -225,6 +234,8 @@ class CVelkanDlg final : public WindowHandler {
   // MacroDefine.bin exists but could not be read at start-up: the library in memory is not the
   // user's, so it must never be saved over the file.
   bool macroFileUnreadable_ = false;
+  // The keymap.bin this window last read or wrote; another identity on disk is another writer's.
+  std::optional<FileIdentity> keymapSeen_;
   std::array<FailureRun, static_cast<std::size_t>(Failure::Count)> failureRuns_{};
   // Ended when the keyboard opens.
   FailureRun keyboardClosedRun_;

@@ -8,6 +8,7 @@
 #include "config/action_store.h"
 #include "config/keymap_file.h"
 #include "config/utf_text.h"
+#include "keyassign/host_action.h"
 #include "main_window_fixture.h"
 #include "platform/messages.h"
 #include "skin/skin_palette.h"
@@ -174,6 +175,31 @@ TEST_F(MainWindowTest, AKeymapThatCannotBeSavedIsReportedOncePerRunOfFailures) {
 
 // What fails outside the keyboard is told like a keymap.bin that cannot be saved: once when a run
 // of failures starts, again only after a success ended it.
+// tarselctl apply stores a file's key assignments in keymap.bin while the window runs: the keys
+// launch what the file now says, and the window's next save keeps them instead of writing its own
+// older ones over them.
+TEST_F(MainWindowTest, KeyAssignmentsAnotherProgramStoredAreTakenNotWrittenOver) {
+  Start();
+  auto other = std::make_unique<Configuration>();
+  other->block = config->block;
+  ActionRecord& record = other->store.records[200];
+  record.keyCode = 0x70;
+  record.kind = KindStartup;
+  WriteUtf16Field(record.path, u"/home/user/game.sh");
+  ASSERT_TRUE(SaveKeymapFile(*other, folder.path(), KeymapSource::Live).ok());
+
+  dlg.OnMessage(WM_HOST_ACTION_KEY, 0x70, 0);
+  ASSERT_EQ(shell.opened.size(), 1u);
+  EXPECT_EQ(shell.opened[0].second / shell.opened[0].first, "/home/user/game.sh");
+
+  host.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);  // a refresh saves keymap.bin
+  dlg.CancelFlow();                                   // back to the saved state, and saved again
+  auto onDisk = std::make_unique<Configuration>();
+  ParseKeymapBytes(ReadAll(Keymap()), onDisk->block, onDisk->store, false);
+  EXPECT_EQ(RecordPath(onDisk->store.records[200]), u"/home/user/game.sh");
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
 TEST_F(MainWindowTest, LaunchesThatFailAreToldOncePerRunOfFailures) {
   Start();
   ActionRecord& record = config->store.records[200];
