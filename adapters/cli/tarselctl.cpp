@@ -42,8 +42,12 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Context {
+  // Only the environment is given: every other field keeps its default until an option changes
+  // it (a braced {} for a field would replace its default with zero).
+  explicit Context(ToolEnvironment& environment) : env(environment) {}
+
   ToolEnvironment& env;
-  std::chrono::milliseconds ackTimeout{1000};
+  std::chrono::milliseconds ackTimeout = SequenceOptions{}.ackTimeout;
   std::unique_ptr<LinkReportLog> reportLog;  // with --log-reports
 
   ReportLogger Logger() const { return reportLog ? reportLog->Logger() : ReportLogger{}; }
@@ -493,7 +497,7 @@ std::string Usage() {
 }  // namespace
 
 int RunTarselctl(const std::vector<std::string>& args, ToolEnvironment& environment) {
-  Context context{environment, {}, {}};
+  Context context(environment);
   std::size_t i = 0;
   for (; i < args.size() && args[i].starts_with("-"); ++i) {
     const std::string& option = args[i];

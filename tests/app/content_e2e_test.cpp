@@ -22,9 +22,13 @@
 #include "adapters/qt/wired_program.h"
 #include "config/file_bytes.h"
 #include "config/keymap_file.h"
+#include "device/sequences/device_regions.h"
+#include "device/sequences/whole_device_sequences.h"
 #include "fakes/kbdsim_process.h"
 #include "lighting/color_view.h"
+#include "platform/system_clock.h"
 #include "qt_window_host.h"
+#include "sim_socket_transport.h"
 
 namespace tarsel::testing {
 namespace {
@@ -227,6 +231,44 @@ TEST_F(ContentEndToEndTest, AProfileIsMadeRenamedSavedAndLoadedAndSaveSendsOnlyW
   EXPECT_EQ(app.config().savedBlock.brightness, other->block.brightness);
   EXPECT_EQ(app.config().savedBlock.responseTime, other->block.responseTime);
   EXPECT_TRUE(app.dialogs().shown.empty());
+}
+
+// A configuration that differs from the factory settings in every kind of region: Save sends
+// each one, the keyboard acknowledges each, and a fresh read finds them all on the keyboard.
+TEST_F(ContentEndToEndTest, SaveOfAConfigurationDifferingEverywhereReachesTheKeyboardWhole) {
+  ASSERT_TRUE(keyboard.Ready());
+  auto expected = std::make_unique<Configuration>();
+  ParseKeymapBytes(GoldenBytes("keymap.bin"), expected->block, expected->store, false);
+  {
+    WiredProgram app(program.path(), sim.Discovery());
+    ASSERT_TRUE(app.WaitForKeyboard());
+    ASSERT_FALSE(ChangedRegions(expected->block, app.config().block).empty());
+    // Replaced as the profile dialog's Load replaces it.
+    app.config().block = expected->block;
+    app.dlg().SetSlidersFromBlock();
+    Click(app.Widget(), {950, 620});  // Save
+    EXPECT_TRUE(app.dialogs().shown.empty()) << "Save did not confirm everything";
+    std::string unsaved;
+    for (const Region& region : ChangedRegions(app.config().block, app.config().savedBlock)) {
+      unsaved += RegionName(region) + "; ";
+    }
+    EXPECT_EQ(unsaved, "");
+  }
+
+  SimSocketTransport transport(sim.Discovery().string());
+  DeviceLink link(transport);
+  ASSERT_TRUE(link.OpenCommandInterface());
+  SystemClock clock;
+  AckFlag ack;
+  WholeDeviceSequences sequences(link, clock, ack);
+  auto held = std::make_unique<DeviceStateBlock>();
+  ASSERT_TRUE(sequences.ReadWholeDevice(*held));
+  std::string differing;
+  for (const Region& region : ChangedRegions(*held, expected->block)) {
+    differing += RegionName(region) + "; ";
+  }
+  EXPECT_EQ(differing, "");
+  EXPECT_EQ(held->winLock, expected->block.winLock);
 }
 
 // Pictures of the window for people to look at: generated on demand, never compared.

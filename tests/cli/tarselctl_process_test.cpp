@@ -22,6 +22,7 @@
 #include "config/configuration.h"
 #include "config/file_bytes.h"
 #include "config/keymap_file.h"
+#include "device/sequences/device_regions.h"
 #include "fakes/kbdsim_process.h"
 
 namespace tarsel {
@@ -53,9 +54,11 @@ class TarselctlTest : public ::testing::Test {
     fs::create_directories(programFolder_);
   }
 
-  std::unique_ptr<ChildProcess> Start(std::vector<std::string> args) {
-    args.insert(args.begin(), {TARSELCTL, "--program-folder", programFolder_.string(),
-                               "--ack-timeout-ms", "300"});
+  // Most tests give up on a missing acknowledgement sooner than a user's run would; with
+  // userTimings the run keeps the time-outs it has without options.
+  std::unique_ptr<ChildProcess> Start(std::vector<std::string> args, bool userTimings = false) {
+    if (!userTimings) args.insert(args.begin(), {"--ack-timeout-ms", "300"});
+    args.insert(args.begin(), {TARSELCTL, "--program-folder", programFolder_.string()});
     auto process = std::make_unique<ChildProcess>();
     EXPECT_TRUE(process->Spawn(args, {{}, OutPath(), ErrPath()}));
     return process;
@@ -70,7 +73,9 @@ class TarselctlTest : public ::testing::Test {
     return outcome;
   }
 
-  Outcome Run(std::vector<std::string> args) { return Finish(*Start(std::move(args))); }
+  Outcome Run(std::vector<std::string> args, bool userTimings = false) {
+    return Finish(*Start(std::move(args), userTimings));
+  }
 
   void StartSim(std::vector<std::string> options = {}) {
     sim_ = std::make_unique<KbdsimProcess>(folder_.Discovery(), folder_.Root() / "sim.log",
@@ -162,6 +167,33 @@ TEST_F(TarselctlTest, ReadShowSetAndApplyRoundTrip) {
   EXPECT_EQ(std::vector(sets.end() - 3, sets.end()), lightingOnly);
   Outcome reread = Run({"read"});
   EXPECT_NE(reread.out.find("brightness 50"), std::string::npos);
+}
+
+// A file that differs from the factory settings in every kind of region, applied as a new user
+// would, without timing options: every region is sent, acknowledged and held by the keyboard.
+TEST_F(TarselctlTest, AFileDifferingEverywhereIsAppliedWhole) {
+  StartSim();
+  const fs::path golden = fs::path(TARSEL_TEST_DATA_DIR) / "keymap.bin";
+  const Outcome applied = Run({"apply", golden.string()}, true);
+  EXPECT_EQ(applied.exitCode, 0) << applied.err;
+  EXPECT_EQ(applied.err, "");
+
+  const fs::path held = folder_.Root() / "held.bin";
+  ASSERT_EQ(Run({"read", "-o", held.string()}, true).exitCode, 0);
+  auto expected = std::make_unique<Configuration>();
+  auto actual = std::make_unique<Configuration>();
+  ParseKeymapBytes(testing::ReadAll(golden), expected->block, expected->store, false);
+  ParseKeymapBytes(testing::ReadAll(held), actual->block, actual->store, false);
+  std::string differing;
+  for (const Region& region : ChangedRegions(actual->block, expected->block)) {
+    differing += RegionName(region) + "; ";
+  }
+  EXPECT_EQ(differing, "");
+  EXPECT_EQ(actual->block.winLock, expected->block.winLock);
+  // A second run finds nothing left to send.
+  const Outcome again = Run({"apply", golden.string()}, true);
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_EQ(again.err, "tarselctl: the keyboard already holds this configuration\n");
 }
 
 TEST_F(TarselctlTest, ApplyProfileWritesWhatDiffersAndRefusesAnEmptyOne) {
