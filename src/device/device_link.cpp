@@ -115,6 +115,11 @@ std::shared_ptr<HidDevice> DeviceLink::EventDevice() const {
   return event_;
 }
 
+bool DeviceLink::EventInterfaceReplacedSince(uint64_t generation) const {
+  std::lock_guard lock(mutex_);
+  return eventGeneration_ != generation;
+}
+
 void DeviceLink::Log(ReportKind kind, HidStatus status, std::span<const uint8_t> bytes) const {
   if (logger_) logger_(kind, status, bytes);
 }
@@ -189,9 +194,13 @@ HidStatus DeviceLink::ReadEvent(EventReport& report, std::chrono::milliseconds w
     EventReport buffer{kEventReportId, 0, 0, 0};
     std::size_t bytesRead = 0;
     const HidStatus status = device->ReadReport(buffer, Remaining(deadline), bytesRead);
-    Log(ReportKind::EventRead, status,
-        std::span<const uint8_t>(buffer).first(status == HidStatus::Ok ? bytesRead
-                                                                       : buffer.size()));
+    // A read ended by our own CloseLink or reopening (the generation moves before the device is
+    // closed) is no transfer the keyboard failed; a log would blame it for every disconnect.
+    if (status != HidStatus::Failed || !EventInterfaceReplacedSince(generation)) {
+      Log(ReportKind::EventRead, status,
+          std::span<const uint8_t>(buffer).first(status == HidStatus::Ok ? bytesRead
+                                                                         : buffer.size()));
+    }
     if (status == HidStatus::Ok) {
       if (bytesRead >= 2 && buffer[0] == kEventReportId) {
         report = buffer;

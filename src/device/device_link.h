@@ -27,7 +27,8 @@ enum class ReportKind {
 };
 
 // Called after every transfer with its outcome and the bytes that went over the wire (for a
-// failed read: the buffer as it was preset). May be called from any thread using the link.
+// failed read: the buffer as it was preset); not for an event read that the link's own close or
+// reopening ended. May be called from any thread using the link.
 using ReportLogger = std::function<void(ReportKind, HidStatus, std::span<const uint8_t>)>;
 
 // Holds the command and the event interface. Every primitive returns the transport's status; a
@@ -90,6 +91,8 @@ class DeviceLink {
   std::shared_ptr<HidDevice> EventDevice() const;
   std::shared_ptr<HidDevice> OpenByMarker(std::string_view marker, HidRole role);
   void Log(ReportKind kind, HidStatus status, std::span<const uint8_t> bytes) const;
+  // Whether the event interface was closed or reopened since generation was taken.
+  bool EventInterfaceReplacedSince(uint64_t generation) const;
 
   HidTransport& transport_;
   const ReportLogger logger_;

@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/temp_folder.h"
@@ -124,6 +125,40 @@ TEST_F(LinkReportLogTest, AKeyboardThatDoesNotAnswerIsToldOncePerRunOfFailures) 
             "tarselctl: report log: the keyboard did not answer (feature-set failed)\n"
             "tarselctl: report log: the keyboard did not answer (page-read timed out)\n");
   EXPECT_EQ(Lines(path).size(), 1u);  // only the transfer that happened
+}
+
+// The listener is always inside an event read when the link closes: that read's end is ours, not
+// the keyboard's. An interface that fails under the read on its own is still told.
+TEST_F(LinkReportLogTest, AnEventReadEndedByClosingTheLinkIsNoSilentKeyboard) {
+  for (const bool unplugged : {false, true}) {
+    SCOPED_TRACE(unplugged ? "unplugged" : "closed");
+    // A keyboard and a log of its own for each case.
+    std::ostringstream err;
+    LinkReportLog log("tarselctl", err);
+    ASSERT_TRUE(log.Open((folder_.path() / "reports.log").string()));
+    FakeHidTransport transport(journal_);
+    auto event = transport.AddEventInterface();
+    DeviceLink link(transport, log.Logger());
+    ASSERT_TRUE(link.OpenEventInterface());
+    HidStatus status = HidStatus::Ok;
+    std::thread listener([&] {
+      EventReport report{};
+      // Long enough to be inside the read when the test acts; an unplugged interface's read
+      // spends the rest of it before returning.
+      status = link.ReadEvent(report, std::chrono::seconds(3));
+    });
+    event->AwaitBlockedReader();
+    if (unplugged) {
+      event->Unplug();
+    } else {
+      link.CloseLink();
+    }
+    listener.join();
+    EXPECT_EQ(status, HidStatus::Failed);
+    EXPECT_EQ(err.str(), unplugged
+                             ? "tarselctl: report log: the keyboard did not answer (event failed)\n"
+                             : "");
+  }
 }
 
 TEST_F(LinkReportLogTest, ALogThatCannotBeWrittenSaysWhy) {
