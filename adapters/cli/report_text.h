@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/utf_text.h"  // EscapedText, for every message that echoes input
+
 namespace tarsel {
 
 // Two upper-case hex digits of the low byte: "0A".
@@ -11,10 +13,5 @@ std::string Hex2(unsigned value);
 
 // A JSON string literal of UTF-8 text, quotes and control characters escaped.
 std::string JsonString(std::string_view text);
-
-// Text from the command line, a file or the keyboard as it may be shown inside a one-line message:
-// control characters, bytes that are not UTF-8 and the backslash itself become escapes ("\n",
-// "\x1B", "\\"), so that the message stays on its line and cannot drive the terminal.
-std::string EscapedText(std::string_view text);
 
 }  // namespace tarsel

@@ -3,13 +3,16 @@
 #include <QDir>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "app/composite_device_change_source.h"
 #include "app/program.h"
@@ -22,6 +25,7 @@
 #include "local_socket_instance_guard.h"
 #include "posix/posix_shell.h"
 #include "posix/socket_folder_watch.h"
+#include "program_options.h"
 #include "qt_dialogs.h"
 #include "qt_key_source.h"
 #include "qt_launcher.h"
@@ -56,7 +60,7 @@ class ReportLogOnClaim final : public tarsel::SingleInstanceGuard {
 };
 
 constexpr char kHelp[] =
-    "usage: tarsel [--log-reports FILE] [--help]\n"
+    "usage: tarsel [--log-reports FILE] [--help] [Qt options such as -platform NAME]\n"
     "The configuration utility of the Tarsel Gaming Keyboard: lighting, key functions, macros\n"
     "and profiles in a window; stays in the tray to carry out the programs, files and sounds\n"
     "bound to keys. A second start brings the running window to the front.\n"
@@ -69,34 +73,24 @@ constexpr char kHelp[] =
     "Language: `Language=chinese` in ~/.config/Brenmor.conf selects Chinese.\n"
     "Start at login: the tray menu, or `tarselctl autostart on|off`.\n";
 
-bool AsksForHelp(int argc, char* argv[]) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // Answered before the toolkit starts, so that it works without a display.
-  if (AsksForHelp(argc, argv)) {
+  // Read before the toolkit starts, so that help and a mistyped option are answered without a
+  // display; the toolkit's own options pass through to it.
+  const auto parsed = tarsel::ParseProgramOptions(
+      std::span<const char* const>(argv + 1, static_cast<std::size_t>(std::max(argc - 1, 0))));
+  if (const auto* problem = std::get_if<tarsel::OptionProblem>(&parsed)) {
+    std::fprintf(stderr, "tarsel: %s\n", problem->message.c_str());
+    return 2;
+  }
+  const tarsel::ProgramOptions& options = std::get<tarsel::ProgramOptions>(parsed);
+  if (options.help) {
     std::fputs(kHelp, stdout);
     return 0;
   }
   QApplication app(argc, argv);
-  // What remains after the toolkit took its own options: --log-reports FILE writes every report
-  // to and from the keyboard to FILE, in the keyboard simulator's log format.
-  std::optional<std::string> reportLogPath;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--log-reports") != 0) continue;
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "tarsel: --log-reports needs a file\n");
-      return 2;
-    }
-    reportLogPath = argv[++i];
-  }
+  const std::optional<std::string> reportLogPath = options.reportLogPath;
   QApplication::setApplicationName(QStringLiteral("Tarsel Gaming Keyboard"));
   // Ties the window to its installed desktop entry (icon and name on the desktop).
   QApplication::setDesktopFileName(QStringLiteral("com.brenmor.tarsel"));

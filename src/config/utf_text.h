@@ -24,4 +24,9 @@ std::u16string ReadUtf16Field(std::span<const uint8_t> field);
 // terminator. Bytes after the terminator stay as they were.
 void WriteUtf16Field(std::span<uint8_t> field, std::u16string_view text);
 
+// Text from the command line, a file or the keyboard as it may be shown inside a one-line message:
+// control characters, bytes that are not UTF-8 and the backslash itself become escapes ("\n",
+// "\x1B", "\\"), so that the message stays on its line and cannot drive the terminal.
+std::string EscapedText(std::string_view text);
+
 }  // namespace tarsel

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <filesystem>
+#include <functional>
 
 #include "skin_folder_fixture.h"
 
@@ -20,12 +21,15 @@ class RealProgram {
     exe_ = folder.path() / "tarsel";
     std::filesystem::copy_file(std::filesystem::path(TARSEL_PROGRAM_DIR) / "tarsel", exe_);
   }
-  void Start(QProcess& process, const std::filesystem::path& runtime) {
+  // Offscreen, unless args or adjust choose otherwise.
+  void Start(QProcess& process, const std::filesystem::path& runtime, const QStringList& args = {},
+             const std::function<void(QProcessEnvironment&)>& adjust = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (adjust) adjust(env);
     process.setProcessEnvironment(env);
-    process.start(QString::fromStdString(exe_.string()), {});
+    process.start(QString::fromStdString(exe_.string()), args);
     ASSERT_TRUE(process.waitForStarted(5000));
   }
 
