@@ -1,5 +1,6 @@
 #include "device/sequences/device_regions.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -48,7 +49,10 @@ bool RegionDiffers(const DeviceStateBlock& live, const DeviceStateBlock& saved, 
                      reinterpret_cast<const uint8_t*>(&saved) + extent.offset, extent.size) != 0;
 }
 
-std::vector<Region> ChangedRegions(const DeviceStateBlock& live, const DeviceStateBlock& saved) {
+namespace {
+
+// Every region, in the order the write sequence sends them (lighting last).
+std::vector<Region> AllRegions() {
   std::vector<Region> order = {{RegionKind::Palette},    {RegionKind::GameMode},
                                {RegionKind::ReportRate}, {RegionKind::ResponseTime},
                                {RegionKind::KeyMap},     {RegionKind::KeyEnable}};
@@ -59,9 +63,14 @@ std::vector<Region> ChangedRegions(const DeviceStateBlock& live, const DeviceSta
     order.push_back({RegionKind::ColorPage, page});
   }
   order.push_back({RegionKind::Lighting});
+  return order;
+}
 
+}  // namespace
+
+std::vector<Region> ChangedRegions(const DeviceStateBlock& live, const DeviceStateBlock& saved) {
   std::vector<Region> changed;
-  for (const Region& region : order) {
+  for (const Region& region : AllRegions()) {
     if (RegionDiffers(live, saved, region)) changed.push_back(region);
   }
   return changed;
@@ -78,6 +87,15 @@ PendingChanges::PendingChanges(const DeviceStateBlock& live, const DeviceStateBl
       winLock_(live.winLock != saved.winLock ||
                RegionDiffers(live, saved, {RegionKind::KeyEnable})),
       values_(live) {}
+
+void PendingChanges::TakeReadAsSaved(const DeviceStateBlock& read, DeviceStateBlock& saved) const {
+  for (const Region& region : AllRegions()) {
+    if (std::find(regions_.begin(), regions_.end(), region) == regions_.end()) {
+      CopyRegion(read, saved, region);
+    }
+  }
+  if (!winLock_) saved.winLock = read.winLock;
+}
 
 void PendingChanges::RestoreInto(DeviceStateBlock& block) const {
   for (const Region& region : regions_) CopyRegion(values_, block, region);

@@ -45,6 +45,10 @@ bool RegionDiffers(const DeviceStateBlock& live, const DeviceStateBlock& saved, 
 class PendingChanges {
  public:
   PendingChanges(const DeviceStateBlock& live, const DeviceStateBlock& saved);
+  // After a whole re-read: the saved copy takes the keyboard's bytes of every region the user had
+  // not changed, so that it says again what the keyboard holds (and a later re-read does not take
+  // a value the keyboard held before for one of the user's).
+  void TakeReadAsSaved(const DeviceStateBlock& read, DeviceStateBlock& saved) const;
   void RestoreInto(DeviceStateBlock& block) const;
 
  private:

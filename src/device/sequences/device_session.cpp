@@ -70,6 +70,7 @@ void DeviceSession::CompleteArrival() {
       ok = sequences_.Commands().GetVersion(config_.firmwareVersion) == HidStatus::Ok;
     }
     if (ok && sequences_.ReadWholeDevice(config_.block)) {
+      pending.TakeReadAsSaved(config_.block, config_.savedBlock);
       auto lock = link_.LockCommands();
       for (std::size_t page = 0; page < kColorPageCount; ++page) {
         if (sequences_.Commands().ReadColorPage(config_.block, page) != HidStatus::Ok) break;

@@ -113,7 +113,7 @@ TEST_F(DeviceSessionTest, RestartedKeyboardIsReopenedReadAndListenedToAgain) {
 
 // A Save while the keyboard was away promises to send the changes with the next Save once it is
 // back: the re-read on its return keeps them instead of reading the keyboard's over them.
-TEST_F(DeviceSessionTest, ChangesTheKeyboardDoesNotHoldSurviveItsReturnAndGoWithTheNextSave) {
+TEST_F(DeviceSessionTest, ReturnTakesTheKeyboardsValuesButKeepsTheChangesItDoesNotHold) {
   ASSERT_TRUE(watch_.Start([this](DeviceChange change) {
     loop_.PostTask([this, change] { session_->OnDeviceChange(change); });
   }));
@@ -124,6 +124,10 @@ TEST_F(DeviceSessionTest, ChangesTheKeyboardDoesNotHoldSurviveItsReturnAndGoWith
   config_.block.palette[0][0] ^= 0xFF;
   config_.block.winLock ^= 1;  // reaches the key-enable bitmap only when written
   const DeviceStateBlock users = config_.block;
+  // A value the user left alone, which the keyboard held otherwise when last seen: its own value
+  // on return is taken, as shown and as saved, and is not sent back to it.
+  const uint8_t keyboards = config_.block.responseTime;
+  config_.block.responseTime = config_.savedBlock.responseTime = keyboards + 1;
   EXPECT_EQ(session_->WriteChanges().status, WriteStatus::NoKeyboard);
 
   KbdsimProcess second(folder_.Discovery(), folder_.Root() / "second.log");
@@ -132,6 +136,8 @@ TEST_F(DeviceSessionTest, ChangesTheKeyboardDoesNotHoldSurviveItsReturnAndGoWith
   EXPECT_EQ(config_.block.gameMode, users.gameMode);
   EXPECT_EQ(config_.block.palette[0], users.palette[0]);
   EXPECT_EQ(config_.block.winLock, users.winLock);
+  EXPECT_EQ(config_.block.responseTime, keyboards);
+  EXPECT_EQ(config_.savedBlock.responseTime, keyboards);
 
   const WriteResult result = session_->WriteChanges();
   EXPECT_EQ(result.status, WriteStatus::Confirmed);
@@ -140,6 +146,9 @@ TEST_F(DeviceSessionTest, ChangesTheKeyboardDoesNotHoldSurviveItsReturnAndGoWith
               result.confirmed.end())
         << RegionName({kind});
   }
+  EXPECT_EQ(
+      std::find(result.confirmed.begin(), result.confirmed.end(), Region{RegionKind::ResponseTime}),
+      result.confirmed.end());
   second.Stop();
 }
 
