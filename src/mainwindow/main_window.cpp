@@ -20,6 +20,7 @@ namespace tarsel {
 namespace {
 
 constexpr char16_t kHomePage[] = u"www.brenmor.example";
+constexpr char kHomePageUrl[] = "https://www.brenmor.example/";
 
 // Whether a keyboard is connected, drawn at the right of the keyboard card's caption.
 constexpr Point kConnectionLamp{790, 167};
@@ -35,7 +36,6 @@ std::u16string TrayTip(Language language, bool connected) {
   return std::u16string(kWindowTitle) + u" \u2014 " +
          std::u16string(ConnectionText(language, connected));
 }
-constexpr char kHomePageUrl[] = "https://www.brenmor.example/";
 
 // Slots of lastDrawnSliderPos_.
 int SliderSlot(int controlId) {
