@@ -16,10 +16,12 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Installs only the packages that are missing, so a warm machine skips apt entirely.
+# ensure_packages [PACKAGE...]: installs only those of the packages (default: the build's) that are
+# missing, so a warm machine skips apt entirely.
 ensure_packages() {
-  local missing=() pkg
-  for pkg in "${TARSEL_PACKAGES[@]}"; do
+  local missing=() pkg wanted=("$@")
+  [ $# -gt 0 ] || wanted=("${TARSEL_PACKAGES[@]}")
+  for pkg in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$pkg")
     fi
@@ -37,4 +39,11 @@ configure_and_build() {
   shift
   cmake -S "$TARSEL_ROOT" -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$(nproc)"
+}
+
+# What the kernel tests add: QEMU, the guest's first process (busybox), the initramfs tools, and
+# what the guest takes from this machine's file system (udev, kmod, ACLs).
+TARSEL_KERNEL_TEST_PACKAGES=(qemu-system-x86 busybox-static cpio kmod udev acl)
+ensure_kernel_test_packages() {
+  ensure_packages "${TARSEL_KERNEL_TEST_PACKAGES[@]}"
 }
