@@ -1,4 +1,5 @@
-// tarsel-kbdsim: a simulated keyboard served on Unix sockets, found like a real one.
+// tarsel-kbdsim: a simulated keyboard served on Unix sockets, or as a USB device through the
+// kernel (--usb), found like a real one.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -8,22 +9,29 @@
 #include "press_client.h"
 #include "sim_server.h"
 #include "socket_protocol.h"
+#include "usb_server.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: tarsel-kbdsim [--dir FOLDER] [--log FILE] [--page-delay-ms N] [--drop-acks]\n"
+    "usage: tarsel-kbdsim [--usb] [--dir FOLDER] [--log FILE] [--page-delay-ms N] [--drop-acks]\n"
     "                     [--stall-after N] [--exit-after N]\n"
     "       tarsel-kbdsim press KEYCODE [--dir FOLDER]\n"
+    "       tarsel-kbdsim unplug|plug [--dir FOLDER]\n"
     "A simulated Tarsel Gaming Keyboard on Unix sockets in $XDG_RUNTIME_DIR/tarsel/ (or FOLDER),\n"
     "found by tarsel and tarselctl like a real keyboard: starting it is plugging the keyboard in,\n"
     "stopping it (Ctrl+C) is unplugging it.\n"
+    "  --usb               be a USB device 04d9:a1dd that the kernel's usbhid drives (root; loads\n"
+    "                      libcomposite, usb_f_fs and dummy_hcd); only its control socket is in\n"
+    "                      FOLDER\n"
     "  --log FILE          log every report received and sent to FILE\n"
     "  --page-delay-ms N   time per page sent to the host, default 1 (0 to 60000)\n"
     "  --drop-acks         store writes but never acknowledge them\n"
     "  --stall-after N     after N reports from the host, answer nothing more\n"
     "  --exit-after N      after N reports from the host, vanish at once\n"
-    "  press KEYCODE       make the running simulator report a key (0 to 255, or 0x-hex)\n";
+    "  press KEYCODE       make the running simulator report a key (0 to 255, or 0x-hex)\n"
+    "  unplug, plug        take the running USB simulator off the bus and back (also SIGUSR1,\n"
+    "                      SIGUSR2)\n";
 
 }  // namespace
 
@@ -51,6 +59,20 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  tarsel::SimServer server(std::get<tarsel::ServeOptions>(std::move(command)), start);
+  if (const auto* plug = std::get_if<tarsel::PlugOptions>(&command)) {
+    const std::string folder =
+        plug->folder.empty() ? tarsel::simsocket::DefaultDiscoveryFolder() : plug->folder;
+    if (const auto problem = tarsel::PlugRunningSimulator(folder, plug->plug)) {
+      std::fprintf(stderr, "tarsel-kbdsim: %s\n", problem->c_str());
+      return 1;
+    }
+    return 0;
+  }
+  auto serve = std::get<tarsel::ServeOptions>(std::move(command));
+  if (serve.usb) {
+    tarsel::usbsim::UsbServer server(std::move(serve), start);
+    return server.Run();
+  }
+  tarsel::SimServer server(std::move(serve), start);
   return server.Run();
 }

@@ -50,18 +50,31 @@ KbdsimCommand ParsePress(const std::vector<std::string>& args) {
   return press;
 }
 
+KbdsimCommand ParsePlug(const std::vector<std::string>& args) {
+  PlugOptions plug;
+  plug.plug = args[0] == "plug";
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] != "--dir")
+      return OptionsError{args[0] + ": unexpected argument '" + args[i] + "'"};
+    if (i + 1 >= args.size()) return OptionsError{"--dir needs a folder"};
+    plug.folder = args[++i];
+  }
+  return plug;
+}
+
 }  // namespace
 
 KbdsimCommand ParseKbdsimArguments(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "press") return ParsePress(args);
+  if (!args.empty() && (args[0] == "plug" || args[0] == "unplug")) return ParsePlug(args);
 
   ServeOptions serve;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool takesValue = arg == "--dir" || arg == "--log" || arg == "--page-delay-ms" ||
                             arg == "--stall-after" || arg == "--exit-after";
-    if (arg == "--drop-acks") {
-      serve.dropAcks = true;
+    if (arg == "--drop-acks" || arg == "--usb") {
+      (arg == "--usb" ? serve.usb : serve.dropAcks) = true;
       continue;
     }
     if (!takesValue) return OptionsError{"unknown argument '" + arg + "'"};

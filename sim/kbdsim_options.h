@@ -17,6 +17,7 @@ struct ServeOptions {
   bool dropAcks = false;
   std::optional<uint64_t> stallAfter;  // host reports answered before going silent
   std::optional<uint64_t> exitAfter;   // host reports taken before vanishing
+  bool usb = false;                    // a USB device through the kernel instead of sockets
 };
 
 struct PressOptions {
@@ -24,11 +25,17 @@ struct PressOptions {
   std::string folder;
 };
 
+// "unplug" or "plug": asks the USB simulator serving in a folder to leave or rejoin the bus.
+struct PlugOptions {
+  bool plug = false;
+  std::string folder;
+};
+
 struct OptionsError {
   std::string message;  // one line, without the program name
 };
 
-using KbdsimCommand = std::variant<ServeOptions, PressOptions, OptionsError>;
+using KbdsimCommand = std::variant<ServeOptions, PressOptions, PlugOptions, OptionsError>;
 
 // args excludes the program name.
 KbdsimCommand ParseKbdsimArguments(const std::vector<std::string>& args);

@@ -28,27 +28,62 @@ std::vector<std::string> ControlSockets(const std::string& folder) {
   return names;
 }
 
-bool AskToPress(const std::string& path, uint8_t keyCode) {
+enum class Answer { Done, Refused, None };
+
+Answer Ask(const std::string& path, char type, uint8_t argument) {
   const UniqueFd fd = simsocket::ConnectTo(path, false);
-  if (!fd.Valid()) return false;  // a stale file of a simulator that was killed
-  const uint8_t request[] = {static_cast<uint8_t>(simsocket::kPressKey), keyCode};
-  if (send(fd.Get(), request, sizeof request, MSG_NOSIGNAL) != sizeof request) return false;
+  if (!fd.Valid()) return Answer::None;  // a stale file of a simulator that was killed
+  const uint8_t request[] = {static_cast<uint8_t>(type), argument};
+  if (send(fd.Get(), request, sizeof request, MSG_NOSIGNAL) != sizeof request) return Answer::None;
   pollfd waitFor{fd.Get(), POLLIN, 0};
   int ready;
   do {
     ready = poll(&waitFor, 1, kAnswerTimeoutMs);
   } while (ready < 0 && errno == EINTR);
-  if (ready <= 0) return false;
+  if (ready <= 0) return Answer::None;
   uint8_t answer[2] = {};
-  return recv(fd.Get(), answer, sizeof answer, 0) == sizeof answer &&
-         answer[0] == static_cast<uint8_t>(simsocket::kPressDone) && answer[1] == keyCode;
+  if (recv(fd.Get(), answer, sizeof answer, 0) != sizeof answer || answer[1] != argument) {
+    return Answer::None;
+  }
+  if (answer[0] == static_cast<uint8_t>(simsocket::kPressDone)) return Answer::Done;
+  if (answer[0] == static_cast<uint8_t>(simsocket::kRefused)) return Answer::Refused;
+  return Answer::None;
+}
+
+// Asks every simulator in the folder until one does it; refused when one answered but none did.
+Answer AskAny(const std::string& folder, char type, uint8_t argument) {
+  Answer result = Answer::None;
+  for (const std::string& name : ControlSockets(folder)) {
+    const Answer answer = Ask(folder + "/" + name, type, argument);
+    if (answer == Answer::Done) return answer;
+    if (answer == Answer::Refused) result = answer;
+  }
+  return result;
 }
 
 }  // namespace
 
 std::optional<std::string> PressOnRunningSimulator(const std::string& folder, uint8_t keyCode) {
-  for (const std::string& name : ControlSockets(folder)) {
-    if (AskToPress(folder + "/" + name, keyCode)) return std::nullopt;
+  switch (AskAny(folder, simsocket::kPressKey, keyCode)) {
+    case Answer::Done:
+      return std::nullopt;
+    case Answer::Refused:
+      return "the simulated keyboard in " + folder + " is unplugged";
+    case Answer::None:
+      break;
+  }
+  return "no simulator answers in " + folder;
+}
+
+std::optional<std::string> PlugRunningSimulator(const std::string& folder, bool plug) {
+  switch (AskAny(folder, plug ? simsocket::kPlug : simsocket::kUnplug, 0)) {
+    case Answer::Done:
+      return std::nullopt;
+    case Answer::Refused:
+      return std::string("the simulator in ") + folder + " cannot " + (plug ? "plug" : "unplug") +
+             " (only a simulator started with --usb can)";
+    case Answer::None:
+      break;
   }
   return "no simulator answers in " + folder;
 }

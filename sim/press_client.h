@@ -1,4 +1,5 @@
-// The "press" subcommand: asks the simulator serving in a folder to report a key event.
+// The "press", "unplug" and "plug" subcommands: requests to the simulator serving in a folder,
+// over its control socket.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,9 @@
 
 namespace tarsel {
 
-// Returns an error text, or nullopt once a simulator confirmed the event.
+// Each returns an error text, or nullopt once a simulator confirmed.
 std::optional<std::string> PressOnRunningSimulator(const std::string& folder, uint8_t keyCode);
+// Unplugs (plug false) or plugs in again the USB simulator serving in folder.
+std::optional<std::string> PlugRunningSimulator(const std::string& folder, bool plug);
 
 }  // namespace tarsel

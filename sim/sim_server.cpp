@@ -38,10 +38,10 @@ bool SendPacket(int fd, char type, std::span<const uint8_t> payload) {
 
 SimServer::SimServer(ServeOptions options, Clock::time_point start)
     : options_(std::move(options)),
-      log_(options_.logFile.empty() ? ReportLogFile() : ReportLogFile(options_.logFile, start)) {
-  model_.SetDropAcks(options_.dropAcks);
-  stalled_ = options_.stallAfter && *options_.stallAfter == 0;
-}
+      log_(options_.logFile.empty() ? ReportLogFile() : ReportLogFile(options_.logFile, start)),
+      keyboard_(options_, [this](std::string_view kind, std::span<const uint8_t> report) {
+        Log(kind, report);
+      }) {}
 
 SimServer::~SimServer() {
   RemoveOwnSockets();
@@ -176,38 +176,32 @@ void SimServer::HandleHostReport(Client& client, const uint8_t* packet, std::siz
                        report.size() == kFeatureReportSize;
   const bool page = type == simsocket::kWriteReport && report.size() == kPageReportSize;
   if (!feature && !page) return;
-  ++hostReports_;
 
   if (type == simsocket::kSetFeature) {
-    Log("feature-set", report);
-    if (!stalled_) model_.HostSetFeature(report);
+    keyboard_.SetFeature(report);
   } else if (type == simsocket::kWriteReport) {
-    Log("page-write", report);
-    if (!stalled_) model_.HostWritePage(report);
-  } else if (!stalled_) {
-    const FeatureReport reply = model_.HostGetFeature(report[0]);
-    if (SendPacket(client.fd.Get(), simsocket::kFeatureReply, reply)) {
-      Log("feature-get", reply);
-    }
+    keyboard_.WritePage(report);
+  } else if (const auto reply = keyboard_.GetFeature(report[0])) {
+    if (SendPacket(client.fd.Get(), simsocket::kFeatureReply, *reply)) keyboard_.ReplySent(*reply);
     // Pages of a read follow its reply, each after the per-page time.
     nextPageAt_ = Clock::now() + options_.pageDelay;
   }
   FlushEvents();
-
-  if (options_.exitAfter && hostReports_ >= *options_.exitAfter) {
-    exitNow_ = true;  // unplugged: nothing more is answered or sent
-  } else if (options_.stallAfter && hostReports_ >= *options_.stallAfter) {
-    stalled_ = true;
-  }
+  if (keyboard_.Gone()) exitNow_ = true;  // unplugged: nothing more is answered or sent
 }
 
 void SimServer::HandleControl(Client& client, const uint8_t* packet, std::size_t size) {
-  if (size != 2 || static_cast<char>(packet[0]) != simsocket::kPressKey) return;
-  if (!stalled_) {
-    model_.PressKey(packet[1]);
-    FlushEvents();
-  }
+  if (size != 2) return;
+  const char type = static_cast<char>(packet[0]);
   const uint8_t code[] = {packet[1]};
+  if (type == simsocket::kUnplug || type == simsocket::kPlug) {
+    // Sockets come and go with the process; only the USB simulator leaves the bus and comes back.
+    SendPacket(client.fd.Get(), simsocket::kRefused, code);
+    return;
+  }
+  if (type != simsocket::kPressKey) return;
+  keyboard_.PressKey(packet[1]);
+  FlushEvents();
   SendPacket(client.fd.Get(), simsocket::kPressDone, code);
 }
 
@@ -219,16 +213,15 @@ void SimServer::Log(std::string_view kind, std::span<const uint8_t> report) {
 }
 
 void SimServer::FlushEvents() {
-  if (stalled_) return;
-  while (auto report = model_.TakeReport(ModelInterface::Event)) {
-    if (Broadcast(Role::Event, *report)) Log("event", *report);
+  while (auto report = keyboard_.TakeEvent()) {
+    if (Broadcast(Role::Event, *report)) keyboard_.Sent(ModelInterface::Event, *report);
   }
 }
 
 void SimServer::SendDuePage(Clock::time_point now) {
-  while (!stalled_ && model_.PendingReports(ModelInterface::Command) > 0 && now >= nextPageAt_) {
-    const auto report = model_.TakeReport(ModelInterface::Command);
-    if (Broadcast(Role::Command, *report)) Log("page-read", *report);
+  while (keyboard_.HasPage() && now >= nextPageAt_) {
+    const auto report = keyboard_.TakePage();
+    if (Broadcast(Role::Command, *report)) keyboard_.Sent(ModelInterface::Command, *report);
     nextPageAt_ = now + options_.pageDelay;
   }
 }
@@ -244,7 +237,7 @@ bool SimServer::Broadcast(Role role, const std::vector<uint8_t>& report) {
 }
 
 int SimServer::PollTimeoutMs(Clock::time_point now) const {
-  if (stalled_ || model_.PendingReports(ModelInterface::Command) == 0) return -1;
+  if (!keyboard_.HasPage()) return -1;
   if (now >= nextPageAt_) return 0;
   const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextPageAt_ - now);
   return static_cast<int>(wait.count());

@@ -12,7 +12,7 @@
 #include "config/failure_run.h"
 #include "device/report_log.h"
 #include "kbdsim_options.h"
-#include "keyboard_model.h"
+#include "served_keyboard.h"
 #include "unique_fd.h"
 
 namespace tarsel {
@@ -51,15 +51,13 @@ class SimServer {
 
   ServeOptions options_;
   std::string folder_;
-  KeyboardModel model_;
   ReportLogFile log_;
   FailureRun logFailures_;  // a failing log is told once per run of failures
   UniqueFd signals_;
   UniqueFd listeners_[3];
   std::vector<std::string> ownPaths_;
   std::vector<Client> clients_;
-  uint64_t hostReports_ = 0;
-  bool stalled_ = false;
+  ServedKeyboard keyboard_;
   bool exitNow_ = false;
   std::chrono::steady_clock::time_point nextPageAt_{};
 };

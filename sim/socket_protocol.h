@@ -15,9 +15,15 @@ inline constexpr char kGetFeature = 'G';    // host -> keyboard, 9 bytes (byte 0
 inline constexpr char kWriteReport = 'W';   // host -> keyboard, 65 bytes
 inline constexpr char kFeatureReply = 'F';  // keyboard -> host, 9 bytes
 inline constexpr char kInputReport = 'I';   // keyboard -> host, a page or an event report
-// Control socket: 'P' + key code asks for a key event; answered by 'K' + key code.
+// Control socket: two bytes each way. 'P' + key code asks for a key event, 'U' + 0 for an unplug
+// and 'A' + 0 for a plug (USB simulator only); answered by 'K' + the second byte when done, or
+// 'N' + the second byte when the simulator cannot (a socket simulator asked to unplug, a USB
+// one that is unplugged asked for a key).
 inline constexpr char kPressKey = 'P';
+inline constexpr char kUnplug = 'U';
+inline constexpr char kPlug = 'A';
 inline constexpr char kPressDone = 'K';
+inline constexpr char kRefused = 'N';
 
 inline constexpr uint16_t kVendorId = 0x04D9;
 inline constexpr uint16_t kProductId = 0xA1DD;

@@ -24,9 +24,12 @@ TEST(KbdsimOptions, ServeOptionsAreTaken) {
   EXPECT_EQ(serve->stallAfter, 16u);
   EXPECT_EQ(serve->exitAfter, 7u);
 
+  EXPECT_FALSE(serve->usb);
+  EXPECT_TRUE(std::get<ServeOptions>(ParseKbdsimArguments({"--usb", "--drop-acks"})).usb);
+
   const auto defaults = std::get<ServeOptions>(ParseKbdsimArguments({}));
   EXPECT_EQ(defaults.pageDelay, std::chrono::milliseconds(1));
-  EXPECT_FALSE(defaults.dropAcks || defaults.stallAfter || defaults.exitAfter);
+  EXPECT_FALSE(defaults.dropAcks || defaults.stallAfter || defaults.exitAfter || defaults.usb);
 }
 
 TEST(KbdsimOptions, PressTakesDecimalOrHexCodes) {
@@ -43,6 +46,15 @@ TEST(KbdsimOptions, PressTakesDecimalOrHexCodes) {
   const auto withDir = std::get<PressOptions>(ParseKbdsimArguments({"press", "--dir", "/d", "5"}));
   EXPECT_EQ(withDir.folder, "/d");
   EXPECT_EQ(withDir.keyCode, 5);
+}
+
+TEST(KbdsimOptions, UnplugAndPlugTakeAFolder) {
+  const auto unplug = std::get<PlugOptions>(ParseKbdsimArguments({"unplug"}));
+  EXPECT_FALSE(unplug.plug);
+  EXPECT_TRUE(unplug.folder.empty());
+  const auto plug = std::get<PlugOptions>(ParseKbdsimArguments({"plug", "--dir", "/d"}));
+  EXPECT_TRUE(plug.plug);
+  EXPECT_EQ(plug.folder, "/d");
 }
 
 TEST(KbdsimOptions, BadArgumentsAreErrors) {
@@ -62,6 +74,9 @@ TEST(KbdsimOptions, BadArgumentsAreErrors) {
       {"press", "0x"},
       {"press", "12", "13"},
       {"press", "12", "--log", "x"},
+      {"unplug", "now"},
+      {"plug", "--dir"},
+      {"plug", "--usb"},
   };
   for (const Args& args : cases) {
     const KbdsimCommand parsed = ParseKbdsimArguments(args);

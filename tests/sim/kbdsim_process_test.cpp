@@ -157,6 +157,13 @@ TEST_F(KbdsimTest, PressReportsAKeyEventOnTheEventInterface) {
   EXPECT_EQ(testing::RunKbdsim("/nonexistent", {"press", "200", "--dir", Folder().string()}), 0);
   ASSERT_EQ(Read(*event_, event), HidStatus::Ok);
   EXPECT_EQ(event, (Bytes{4, 1, 200, 0}));
+  // Only the USB simulator leaves the bus and comes back: asked to, this one says so.
+  for (const char* request : {"unplug", "plug"}) {
+    errors.clear();
+    EXPECT_EQ(testing::RunKbdsim(runtime_.path().string(), {request}, &errors), 1);
+    EXPECT_NE(errors.find("only a simulator started with --usb"), std::string::npos) << errors;
+  }
+  EXPECT_EQ(transport_->Enumerate().size(), 2u) << "still plugged in";
 }
 
 TEST(KbdsimProgram, PressWithoutASimulatorAndBadOptionsFail) {
@@ -167,9 +174,13 @@ TEST(KbdsimProgram, PressWithoutASimulatorAndBadOptionsFail) {
   std::filesystem::create_directory(open);
   std::filesystem::permissions(open, std::filesystem::perms::all);
   const std::vector<std::vector<std::string>> cases = {
-      {"press", "27"},          {"--bogus"},
-      {"--page-delay-ms", "x"}, {"press", "300"},
-      {"--dir", open.string()}, {"--log", (runtime.path() / "missing" / "log").string()},
+      {"press", "27"},
+      {"--bogus"},
+      {"unplug"},
+      {"--page-delay-ms", "x"},
+      {"press", "300"},
+      {"--dir", open.string()},
+      {"--log", (runtime.path() / "missing" / "log").string()},
   };
   for (const auto& args : cases) {
     std::string errors;
