@@ -1,5 +1,6 @@
 #include "qt_canvas.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPen>
 #include <QPointF>
@@ -137,6 +138,18 @@ void QtCanvas::DrawStyledText(std::u16string_view text, int x, int y, Rgb colour
   painter_.setFont(SkinFont(style.face, style.pixelHeight, style.weight));
   painter_.drawText(QRect(x, y, 10000, style.pixelHeight * 2), Qt::AlignLeft | Qt::AlignTop,
                     ToQString(text));
+}
+
+void QtCanvas::DrawSkinTextFitted(std::u16string_view text, int x, int y, Rgb colour,
+                                  int pixelHeight, int maxWidth, TextElide elide) {
+  const TextStyle style{u"Arial", pixelHeight, 300};
+  const QFontMetrics metrics(SkinFont(style.face, style.pixelHeight, style.weight));
+  const QString shown = metrics.elidedText(
+      ToQString(text), elide == TextElide::Middle ? Qt::ElideMiddle : Qt::ElideRight,
+      std::max(0, maxWidth));
+  DrawStyledText(std::u16string_view(reinterpret_cast<const char16_t*>(shown.utf16()),
+                                     static_cast<std::size_t>(shown.size())),
+                 x, y, colour, style);
 }
 
 void QtCanvas::DrawFrameRect(int x, int y, int width, int height) {

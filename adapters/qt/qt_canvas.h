@@ -32,6 +32,8 @@ class QtCanvas final : public Canvas {
   void DrawSkinText(std::u16string_view text, int x, int y, Rgb colour, int pixelHeight) override;
   void DrawStyledText(std::u16string_view text, int x, int y, Rgb colour,
                       const TextStyle& style) override;
+  void DrawSkinTextFitted(std::u16string_view text, int x, int y, Rgb colour, int pixelHeight,
+                          int maxWidth, TextElide elide) override;
   void DrawFrameRect(int x, int y, int width, int height) override;
   void DrawLine(int x0, int y0, int x1, int y1, Rgb colour) override;
   void FillSolid(int x, int y, int width, int height, Rgb colour) override;

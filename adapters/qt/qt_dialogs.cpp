@@ -90,8 +90,11 @@ std::optional<std::string> QtDialogs::SaveFile(WindowHost* owner, std::u16string
   return PathOrNone(dialog.selectedFiles().front());
 }
 
-std::optional<std::string> QtDialogs::BrowseFolder(WindowHost* owner, std::u16string_view title) {
-  const QUrl chosen = QFileDialog::getExistingDirectoryUrl(OwnerWidget(owner), ToQString(title));
+std::optional<std::string> QtDialogs::BrowseFolder(WindowHost* owner, std::u16string_view title,
+                                                   const std::string& startFolder) {
+  const QUrl chosen = QFileDialog::getExistingDirectoryUrl(
+      OwnerWidget(owner), ToQString(title),
+      QUrl::fromLocalFile(QString::fromStdString(startFolder)));
   if (chosen.isEmpty()) return std::nullopt;
   // A place the desktop offers that is not a folder on disk (a network location) has no path.
   return chosen.isLocalFile() ? chosen.toLocalFile().toStdString() : std::string();

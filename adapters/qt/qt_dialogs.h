@@ -17,7 +17,8 @@ class QtDialogs final : public Dialogs {
                                       const std::vector<FileFilter>& filters,
                                       const std::string& startFolder,
                                       std::string_view defaultSuffix) override;
-  std::optional<std::string> BrowseFolder(WindowHost* owner, std::u16string_view title) override;
+  std::optional<std::string> BrowseFolder(WindowHost* owner, std::u16string_view title,
+                                          const std::string& startFolder) override;
 };
 
 }  // namespace tarsel

@@ -21,6 +21,13 @@ QColor ToQColor(Rgb c) {
   return QColor(c.r, c.g, c.b);
 }
 
+// The colour part of the way from a to b.
+QColor Mixed(QColor a, QColor b, double part) {
+  return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * part),
+                          float(a.greenF() + (b.greenF() - a.greenF()) * part),
+                          float(a.blueF() + (b.blueF() - a.blueF()) * part));
+}
+
 // A focus change made by a menu opening or closing is no focus change to the owner: a context
 // menu over the edit must not end an in-place edit under it.
 bool Reported(const QFocusEvent* event) {
@@ -154,6 +161,14 @@ void QtEditField::SetColours(Rgb text, std::optional<Rgb> background) {
   palette.setColor(QPalette::Text, ToQColor(text));
   palette.setBrush(QPalette::Base,
                    background ? QBrush(ToQColor(*background)) : QBrush(Qt::transparent));
+  // A disabled field must look it, whatever colours it was given: its text fades halfway into
+  // the fill and the fill turns greyer.
+  const QColor grey(128, 128, 128);
+  const QColor fill = background ? ToQColor(*background) : grey;
+  palette.setColor(QPalette::Disabled, QPalette::Text, Mixed(ToQColor(text), fill, 0.5));
+  if (background) {
+    palette.setBrush(QPalette::Disabled, QPalette::Base, QBrush(Mixed(fill, grey, 0.25)));
+  }
   widget_->setPalette(palette);
   widget_->setAutoFillBackground(false);
 }

@@ -1,5 +1,6 @@
 #include "qt_key_source.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -22,7 +23,11 @@ bool KeepsItsKeys(const QWidget& target) {
 
 }  // namespace
 
-QtKeySource::QtKeySource() = default;
+QtKeySource::QtKeySource() {
+  releaseTimer_.setSingleShot(true);
+  releaseTimer_.setInterval(kRepeatPairWaitMs);
+  connect(&releaseTimer_, &QTimer::timeout, this, [this] { FlushRelease(); });
+}
 
 QtKeySource::~QtKeySource() {
   Remove();
@@ -34,12 +39,15 @@ bool QtKeySource::Install(MessageSink& sink, KeyCaptureMode mode) {
   if (!app) return false;
   sink_ = &sink;
   mode_ = mode;
+  heldRelease_.reset();
   app->installEventFilter(this);
   return true;
 }
 
 void QtKeySource::Remove() {
   if (!sink_) return;
+  // A release still held back is told, not lost; whoever installed may ignore it.
+  FlushRelease();
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
   sink_ = nullptr;
 }
@@ -55,27 +63,69 @@ KeyEventTime QtKeySource::TimeOf(const QKeyEvent& key) {
                       kKeyEventTimeMask);
 }
 
+void QtKeySource::FlushRelease() {
+  releaseTimer_.stop();
+  if (!heldRelease_) return;
+  const HeldRelease held = *heldRelease_;
+  heldRelease_.reset();
+  if (sink_ && mode_ == KeyCaptureMode::PressesAndReleases) {
+    sink_->Post(WM_HOOK_KEY, held.keyCode, HookKeyParam(held.event));
+  }
+}
+
+void QtKeySource::OnKey(const QKeyEvent& key, bool release) {
+  const bool keypad = key.modifiers().testFlag(Qt::KeypadModifier);
+  const uint8_t vk = VirtualKeyFor(key.key(), key.nativeScanCode(), keypad);
+  if (vk == 0) return;
+  const quint64 when = key.timestamp();
+  if (release) {
+    // The release half of a pair the toolkit recognised as auto-repeat: the press that follows
+    // is marked too.
+    if (key.isAutoRepeat()) return;
+    FlushRelease();
+    const HookKeyEvent event{true, false, TimeOf(key)};
+    if (when == 0) {
+      // Without the window system's time a repeat cannot be told from a quick second press.
+      if (mode_ == KeyCaptureMode::PressesAndReleases)
+        sink_->Post(WM_HOOK_KEY, vk, HookKeyParam(event));
+      return;
+    }
+    // The toolkit often misses auto-repeat pairs; the window system gives both halves of one the
+    // same time, which no release and press by hand can share.
+    heldRelease_ = HeldRelease{vk, when, event};
+    if (mode_ == KeyCaptureMode::PressesAndReleases) releaseTimer_.start();
+    return;
+  }
+  bool repeat = key.isAutoRepeat();
+  if (heldRelease_ && heldRelease_->keyCode == vk && heldRelease_->windowSystemTime == when) {
+    releaseTimer_.stop();
+    heldRelease_.reset();
+    repeat = true;
+  } else {
+    FlushRelease();
+  }
+  sink_->Post(WM_HOOK_KEY, vk, HookKeyParam({false, repeat, TimeOf(key)}));
+}
+
 bool QtKeySource::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (!sink_ || (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
-                 type != QEvent::ShortcutOverride)) {
+                 type != QEvent::ShortcutOverride && type != QEvent::ContextMenu)) {
     return QObject::eventFilter(watched, event);
   }
   // A key event passes the window before its focused widget; take it once, at the widget.
   if (!watched->isWidgetType() || KeepsItsKeys(*static_cast<QWidget*>(watched))) return false;
+  if (type == QEvent::ContextMenu) {
+    // The Menu key opens the focused widget's context menu before its key event arrives; while
+    // keys are captured it is a key like any other. The mouse's context menus stay.
+    return static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+  }
   if (type == QEvent::ShortcutOverride) {
     // Claimed for the widget, so that no shortcut acts on it: the press comes here next.
     event->accept();
     return true;
   }
-  auto* key = static_cast<QKeyEvent*>(event);
-  const bool release = type == QEvent::KeyRelease;
-  // A held key repeats as release-press pairs; only the presses are told, marked as repeats.
-  if (release && (key->isAutoRepeat() || mode_ == KeyCaptureMode::PressesOnly)) return true;
-  const bool keypad = key->modifiers().testFlag(Qt::KeypadModifier);
-  if (const uint8_t vk = VirtualKeyFor(key->key(), key->nativeScanCode(), keypad)) {
-    sink_->Post(WM_HOOK_KEY, vk, HookKeyParam({release, key->isAutoRepeat(), TimeOf(*key)}));
-  }
+  OnKey(*static_cast<QKeyEvent*>(event), type == QEvent::KeyRelease);
   return true;  // captured keys never act on the window: no typing, no Enter, no Escape
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <cstdint>
 #include <optional>
 
@@ -14,6 +15,10 @@ namespace tarsel {
 
 class QtKeySource final : public QObject, public KeySource {
  public:
+  // How long a release waits for the press that would make it half of an auto-repeat pair. The
+  // window system sends both halves at once, so this only needs to cover a busy event loop.
+  static constexpr int kRepeatPairWaitMs = 30;
+
   QtKeySource();
   ~QtKeySource() override;
   bool Install(MessageSink& sink, KeyCaptureMode mode) override;
@@ -23,13 +28,25 @@ class QtKeySource final : public QObject, public KeySource {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A release held back until it is known not to be half of an auto-repeat pair.
+  struct HeldRelease {
+    uint8_t keyCode = 0;
+    quint64 windowSystemTime = 0;
+    HookKeyEvent event;
+  };
+
   KeyEventTime TimeOf(const QKeyEvent& key);
+  void OnKey(const QKeyEvent& key, bool release);
+  // Tells the held release (when releases are told) and forgets it.
+  void FlushRelease();
 
   MessageSink* sink_ = nullptr;
   KeyCaptureMode mode_ = KeyCaptureMode::PressesOnly;
   // Window-system time minus steady-clock time, fixed at the first time-stamped event, so that
   // differences between event times stay exactly those the window system reported.
   std::optional<int64_t> windowSystemOffsetMs_;
+  std::optional<HeldRelease> heldRelease_;
+  QTimer releaseTimer_;
 };
 
 }  // namespace tarsel

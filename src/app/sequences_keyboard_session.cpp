@@ -31,6 +31,10 @@ bool SequencesKeyboardSession::CommandInterfacePresent() const {
   return link_.IsCommandInterfaceOpen();
 }
 
+bool SequencesKeyboardSession::KeyboardAnswering() const {
+  return !link_.KeyboardSilent();
+}
+
 HidOpenProblem SequencesKeyboardSession::CommandOpenProblem() {
   if (link_.IsCommandInterfaceOpen()) return {};
   return link_.DiagnoseCommandInterface();

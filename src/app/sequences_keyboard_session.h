@@ -20,6 +20,7 @@ class SequencesKeyboardSession final : public KeyboardSession {
   bool OpenAndStartInitialRead() override;
   bool OpenAndStartListener() override;
   bool CommandInterfacePresent() const override;
+  bool KeyboardAnswering() const override;
   HidOpenProblem CommandOpenProblem() override;
   void TakeDeviceState() override;
   bool ReadReportRate(DeviceStateBlock& block) override;

@@ -62,6 +62,7 @@ bool DeviceLink::OpenCommandInterface() {
     previous = std::exchange(command_, device);
   }
   if (previous) previous->Close();
+  if (device) keyboardSilent_.store(false);
   return device != nullptr;
 }
 
@@ -124,6 +125,11 @@ void DeviceLink::Log(ReportKind kind, HidStatus status, std::span<const uint8_t>
   if (logger_) logger_(kind, status, bytes);
 }
 
+void DeviceLink::NoteRead(HidStatus status) {
+  if (status == HidStatus::Ok) keyboardSilent_.store(false);
+  if (status == HidStatus::TimedOut) keyboardSilent_.store(true);
+}
+
 HidStatus DeviceLink::SendFeature(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4,
                                   uint8_t p5, uint8_t p6) {
   std::shared_ptr<HidDevice> device = CommandDevice();
@@ -140,6 +146,7 @@ HidStatus DeviceLink::FetchReply(FeatureReport& reply) {
   FeatureReport buffer{};  // report id 0
   const HidStatus status = device->GetFeatureReport(buffer);
   Log(ReportKind::FeatureFetched, status, buffer);
+  NoteRead(status);
   if (status == HidStatus::Ok) reply = buffer;
   return status;
 }
@@ -165,14 +172,21 @@ HidStatus DeviceLink::ReadPage(PageData& data) {
     Log(ReportKind::PageRead, status,
         std::span<const uint8_t>(report).first(status == HidStatus::Ok ? bytesRead
                                                                        : report.size()));
-    if (status != HidStatus::Ok) return status;
+    if (status != HidStatus::Ok) {
+      NoteRead(status);
+      return status;
+    }
     if (bytesRead == kPageReportSize && report[0] == 0) {
       std::copy(report.begin() + 1, report.end(), data.begin());
+      NoteRead(HidStatus::Ok);
       return HidStatus::Ok;
     }
     // Something that is not a page (another report id, a short report): keep waiting for the
     // page within the same time-out.
-    if (SteadyClock::now() >= deadline) return HidStatus::TimedOut;
+    if (SteadyClock::now() >= deadline) {
+      NoteRead(HidStatus::TimedOut);
+      return HidStatus::TimedOut;
+    }
   }
 }
 

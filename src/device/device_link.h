@@ -81,6 +81,13 @@ class DeviceLink {
   // for one to be opened (or for CloseLink) for the same time, so a reader loop never spins.
   [[nodiscard]] HidStatus ReadEvent(EventReport& report, std::chrono::milliseconds wait);
 
+  // Whether the keyboard left its last request unanswered: a reply, a page or an acknowledgement
+  // that did not come in time (an interface that fails outright is gone, not silent). Cleared by
+  // the next answer and by opening the command interface again.
+  bool KeyboardSilent() const { return keyboardSilent_.load(); }
+  // For the sequences that wait for acknowledgements themselves.
+  void NoteKeyboardAnswer(bool answered) { keyboardSilent_.store(!answered); }
+
   void SetPageTimeout(std::chrono::milliseconds timeout) { pageTimeout_ = timeout.count(); }
   std::chrono::milliseconds PageTimeout() const {
     return std::chrono::milliseconds(pageTimeout_.load());
@@ -91,12 +98,15 @@ class DeviceLink {
   std::shared_ptr<HidDevice> EventDevice() const;
   std::shared_ptr<HidDevice> OpenByMarker(std::string_view marker, HidRole role);
   void Log(ReportKind kind, HidStatus status, std::span<const uint8_t> bytes) const;
+  // Whether a read of the command interface was answered.
+  void NoteRead(HidStatus status);
   // Whether the event interface was closed or reopened since generation was taken.
   bool EventInterfaceReplacedSince(uint64_t generation) const;
 
   HidTransport& transport_;
   const ReportLogger logger_;
   std::atomic<int64_t> pageTimeout_{kDefaultPageTimeout.count()};
+  std::atomic<bool> keyboardSilent_{false};
 
   mutable std::mutex mutex_;  // guards the fields below, never held during a transfer
   std::condition_variable eventInterfaceChanged_;

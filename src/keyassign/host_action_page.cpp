@@ -11,6 +11,16 @@ constexpr Rgb kWhite{255, 255, 255};
 constexpr int kTextHeight = 14;
 constexpr std::size_t kShortenFrom = 14;
 
+// The path field: its picture starts far enough right for the longest row label, and the path
+// stays inside it, clear of the browse button.
+constexpr int kLabelLeft = 30;
+constexpr int kFieldLeft = 101;
+constexpr int kFieldRight = 243;
+constexpr int kFieldPictureWidth = 159;  // Advanced.png, drawn without its first part
+constexpr int kFieldEdge = 2;            // the picture's left edge, kept
+constexpr int kLabelRoom = kFieldLeft - 2 - kLabelLeft;
+constexpr int kPathRoom = kFieldRight - 1 - kFieldLeft;
+
 struct CellColumn {
   int left, right, top, bottom;  // bottom and top relative to the row's top, inclusive
 };
@@ -58,6 +68,23 @@ std::u16string ShortenHostPath(std::u16string_view path) {
   return u".." + std::u16string(path.substr(slash));
 }
 
+std::u16string VisibleControls(std::u16string_view text) {
+  std::u16string shown;
+  shown.reserve(text.size());
+  for (char16_t c : text) {
+    if (c == u'\n' || c == u'\r') {
+      shown += u'\u21B5';  // a line break, as a mark on the one line
+    } else if (c < u' ') {
+      shown += static_cast<char16_t>(0x2400 + c);  // the control character's own picture
+    } else if (c == 0x7F) {
+      shown += u'\u2421';
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 std::vector<FileFilter> HostPickerFilters(int row) {
   std::vector<FileFilter> filters;
   if (row >= 0 && row < 3) {
@@ -75,9 +102,13 @@ void HostActionPage::Paint(Canvas& canvas, const HostActionState& state,
     const int y = HostRowTop(row);
     canvas.DrawSkinImage("disable.png", 15, y + 4);
     const DialogText& label = kHostRowLabels[row];
-    canvas.DrawSkinText(Pick(language_, label.english, label.chinese), 30, y + 1, kWhite,
-                        kTextHeight);
-    canvas.DrawSkinImage("Advanced.png", 85, y);
+    canvas.DrawSkinTextFitted(Pick(language_, label.english, label.chinese), kLabelLeft, y + 1,
+                              kWhite, kTextHeight, kLabelRoom, TextElide::End);
+    const int shift = kFieldLeft - 85;
+    canvas.DrawSkinImagePart("Advanced.png", 0, 0, kFieldEdge, 16, kFieldLeft, y);
+    canvas.DrawSkinImagePart("Advanced.png", kFieldEdge + shift, 0,
+                             kFieldPictureWidth - kFieldEdge - shift, 16, kFieldLeft + kFieldEdge,
+                             y);
     canvas.DrawSkinImage(row == hoveredBrowseRow ? "view02.png" : "view.png", 256, y);
   }
   if (state.radioCell < 4 * kHostRowCount && state.radioCell % 4 == 0) {
@@ -88,7 +119,8 @@ void HostActionPage::Paint(Canvas& canvas, const HostActionState& state,
   }
   if (state.hostRow < kHostRowCount) {
     const int y = HostRowTop(state.hostRow);
-    canvas.DrawSkinText(ShortenHostPath(pending.hostPath), 85, y + 1, kWhite, kTextHeight);
+    canvas.DrawSkinTextFitted(VisibleControls(ShortenHostPath(pending.hostPath)), kFieldLeft + 1,
+                              y + 1, kWhite, kTextHeight, kPathRoom - 1, TextElide::Middle);
     canvas.DrawSkinImage("enable.png", 15, y + 4);
   }
 }
@@ -127,7 +159,8 @@ bool HostActionPage::Click(int x, int y, HostActionState& state, PendingAssignme
 
 std::optional<std::u16string> HostActionPage::RunPicker(int row, WindowHost* owner) {
   if (row == 3) {
-    const std::optional<std::string> folder = dialogs_.BrowseFolder(owner, kFolderPickerTitle);
+    const std::optional<std::string> folder =
+        dialogs_.BrowseFolder(owner, kFolderPickerTitle, homeFolder_);
     if (!folder) return std::nullopt;
     if (folder->empty()) {
       // A place without a file-system path: the earlier path is kept.

@@ -42,6 +42,9 @@ int BrowseRowAt(int x, int y);
 // its last '/' that is not the final character.
 std::u16string ShortenHostPath(std::u16string_view path);
 
+// Text for one line: line breaks become a visible mark, other control characters their symbols.
+std::u16string VisibleControls(std::u16string_view text);
+
 // The picker's file types for rows 0..2: the row's own type, then every file (programs and
 // documents on this system often have no such suffix).
 std::vector<FileFilter> HostPickerFilters(int row);

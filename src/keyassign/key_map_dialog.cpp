@@ -376,6 +376,13 @@ void CKeyMap::OnMouseMove(int x, int y, bool leftButtonDown) {
   }
 }
 
+void CKeyMap::OnMouseDoubleClick(MouseButton button, int x, int y) {
+  if (!host_ || button != MouseButton::Left) return;
+  if (VividTree* control = ActiveControl(); control && control->OnMouseDoubleClick(x, y)) {
+    host_->Repaint();
+  }
+}
+
 void CKeyMap::OnMouseWheel(int x, int y, int delta) {
   if (VividTree* control = ActiveControl(); control && control->OnMouseWheel(x, y, delta)) {
     host_->Repaint();
@@ -467,6 +474,13 @@ void CKeyMap::CaptureKey(uint8_t keyCode) {
       singleEdit_->MoveCaretToEnd();
     }
   } else if (pending_.kind == KindCombine) {
+    // A combination holds each key once: a key already in it is still held and repeating,
+    // however the repeat was told. A full combination starts afresh with any key.
+    const auto taken = pending_.keys.begin() + pending_.count;
+    if (pending_.count < kMaxCombination &&
+        std::find(pending_.keys.begin(), taken, keyCode) != taken) {
+      return;
+    }
     if (pending_.count >= kMaxCombination) {
       pending_.keys.fill(0);
       pending_.count = 0;

@@ -70,6 +70,7 @@ class CKeyMap final : public WindowHandler, public EditFieldListener, public Key
   void OnMouseDown(MouseButton button, int x, int y) override;
   void OnMouseUp(MouseButton button, int x, int y) override;
   void OnMouseMove(int x, int y, bool leftButtonDown) override;
+  void OnMouseDoubleClick(MouseButton button, int x, int y) override;
   void OnMouseWheel(int x, int y, int delta) override;
   void OnFocusLost() override;
   void OnKeyDown(uint8_t keyCode) override;

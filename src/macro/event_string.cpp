@@ -69,6 +69,10 @@ std::size_t EventStringLength(const EventString& events) {
   return position;
 }
 
+std::size_t EventStringRoom(const EventStrings& strings) {
+  return kEventStringSize - EventStringLength(strings.display);
+}
+
 std::vector<MacroEvent> DecodeEvents(const EventString& events) {
   std::vector<MacroEvent> decoded;
   const std::size_t end = EventStringLength(events);
@@ -139,7 +143,7 @@ EventEdit InsertEventAtRow(EventStrings& strings, std::size_t row, const KeyLabe
   if (!position) return EventEdit::NoEvent;
   const uint8_t usage = labels.UsageOf(keyCode);
   if (usage == 0 || keyCode == 0) return EventEdit::KeyNotStorable;
-  if (*position + 2 > kEventStringSize) return EventEdit::NoRoom;
+  if (EventStringRoom(strings) < kShortEventSize) return EventEdit::NoRoom;
   const auto insert = [&](EventString& events, uint8_t key) {
     OpenBytes(events, *position, 2);
     WriteEvent(events, *position, EncodeEvent(key, release, 1));
@@ -165,9 +169,10 @@ void RemoveDelay(EventStrings& strings, std::size_t position) {
 EventEdit SetDelay(EventStrings& strings, std::size_t position, uint16_t delay) {
   const bool wasLong = IsLong(strings.display[position]);
   const bool willBeLong = delay > kMaxShortDelay;
-  // Growing the last event of a full string would push the event itself out; keep it as it is.
-  const std::size_t end = position + (willBeLong ? 4 : 2);
-  if (end > kEventStringSize) return EventEdit::NoRoom;
+  // Growing in a full string would push its last events out; keep it as it is.
+  if (willBeLong && !wasLong && EventStringRoom(strings) < kShortEventSize) {
+    return EventEdit::NoRoom;
+  }
   SetDelayIn(strings.device, position, delay, wasLong);
   SetDelayIn(strings.display, position, delay, wasLong);
   return EventEdit::Done;

@@ -35,9 +35,14 @@ struct EventStrings {
   EventString display{};
 };
 
+inline constexpr std::size_t kShortEventSize = 2;
+
 // Length of the string: the end of its last whole event. Stops at a 0 key byte and before an
 // event that would run past the end of the string.
 std::size_t EventStringLength(const EventString& events);
+
+// Bytes still free after the last whole event.
+std::size_t EventStringRoom(const EventStrings& strings);
 
 std::vector<MacroEvent> DecodeEvents(const EventString& events);
 
@@ -81,7 +86,8 @@ std::vector<EventRow> BuildEventRows(const EventStrings& strings, const KeyLabel
 std::optional<std::size_t> RowToEvent(const EventStrings& strings, std::size_t row);
 
 // Inserts a 1 ms press or release of keyCode before the event starting at row (at the end when row
-// is the row count). A full string loses whole events at its end to make room.
+// is the row count). A full string is refused (NoRoom): no event is ever pushed off its end, since
+// that could be the release of a key the macro pressed.
 EventEdit InsertEventAtRow(EventStrings& strings, std::size_t row, const KeyLabels& labels,
                            uint8_t keyCode, bool release);
 
@@ -89,7 +95,7 @@ EventEdit InsertEventAtRow(EventStrings& strings, std::size_t row, const KeyLabe
 void RemoveEvent(EventStrings& strings, std::size_t position);
 // The event keeps its press or release and waits 1 ms (short form).
 void RemoveDelay(EventStrings& strings, std::size_t position);
-// Short form up to 126 ms, long form above (growing may drop whole events at the end).
+// Short form up to 126 ms, long form above; growing needs two free bytes (NoRoom otherwise).
 EventEdit SetDelay(EventStrings& strings, std::size_t position, uint16_t delay);
 // The first event waits 1 ms in the short form, its press or release kept.
 void NormaliseFirstEvent(EventStrings& strings);

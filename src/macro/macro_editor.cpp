@@ -202,6 +202,7 @@ RecordToggle MacroEditor::ToggleRecording() {
   }
   recordButtonOn_ = true;
   capturePending_ = false;
+  recordedDown_.clear();
   strings_ = {};
   appendPos_ = 0;
   lastRowText_.clear();
@@ -237,6 +238,10 @@ HookKeyOutcome MacroEditor::Record(uint8_t keyCode, const HookKeyEvent& event, K
   // press.
   if (labels_.UsageOf(keyCode) == 0 || keyCode == 0) return HookKeyOutcome::Ignored;
   if (event.repeat && !event.release) return HookKeyOutcome::Ignored;
+  // A second press of a key still held is the window system repeating it, however it was told.
+  const auto down = std::find(recordedDown_.begin(), recordedDown_.end(), keyCode);
+  if (!event.release && down != recordedDown_.end()) return HookKeyOutcome::Ignored;
+  if (event.release && down != recordedDown_.end()) recordedDown_.erase(down);
   std::u16string text(labels_.LabelOf(keyCode));
   text += event.release ? u" up" : u" dn";
   uint16_t delay = 0;
@@ -260,6 +265,7 @@ HookKeyOutcome MacroEditor::Record(uint8_t keyCode, const HookKeyEvent& event, K
     return HookKeyOutcome::RecordingFull;
   }
   appendPos_ = write.next;
+  if (!event.release) recordedDown_.push_back(keyCode);
   lastRowText_ = std::move(text);
   RebuildRows();
   selectedEventRow_ = eventRows_.size() - 1;
@@ -275,22 +281,37 @@ HookKeyOutcome MacroEditor::Capture(uint8_t keyCode, const HookKeyEvent& event) 
   const bool storable = keyCode != 0 && labels_.UsageOf(keyCode) != 0;
   const bool held =
       std::find(capturedDown_.begin(), capturedDown_.end(), keyCode) != capturedDown_.end();
-  if (!event.release) {
-    // Repeats of a held key would push the macro's own events off its end.
-    if (!storable || event.repeat || held) return HookKeyOutcome::Ignored;
-    capturedDown_.push_back(keyCode);
-    if (InsertEventAtRow(strings_, captureRow_, labels_, keyCode, false) == EventEdit::Done) {
-      ++captureRow_;
-    }
-    RebuildRows();
-    return HookKeyOutcome::Inserted;
+  if (event.release) return EndCapture(keyCode, HookKeyOutcome::CaptureEnded);
+  // Repeats of a held key would push the macro's own events off its end.
+  if (!storable || event.repeat || held) return HookKeyOutcome::Ignored;
+  // This press goes in only with room for it and for the release of every key the capture
+  // pressed, this one included: no key may stay pressed when the macro ends.
+  if (EventStringRoom(strings_) < kShortEventSize * (capturedDown_.size() + 2)) {
+    return EndCapture(0, HookKeyOutcome::CaptureFull);
   }
+  if (InsertEventAtRow(strings_, captureRow_, labels_, keyCode, false) != EventEdit::Done) {
+    return HookKeyOutcome::Ignored;
+  }
+  capturedDown_.push_back(keyCode);
+  ++captureRow_;
+  RebuildRows();
+  return HookKeyOutcome::Inserted;
+}
+
+HookKeyOutcome MacroEditor::EndCapture(uint8_t releasedKey, HookKeyOutcome outcome) {
+  std::vector<uint8_t> down = std::move(capturedDown_);
   // The first release ends the capture, and with it a recording that was running.
   StopCapture();
   recordButtonOn_ = false;
-  if (storable) InsertEventAtRow(strings_, captureRow_, labels_, keyCode, true);
+  const auto first = std::find(down.begin(), down.end(), releasedKey);
+  if (first != down.end()) std::rotate(down.begin(), first, first + 1);
+  for (uint8_t key : down) {
+    if (InsertEventAtRow(strings_, captureRow_, labels_, key, true) == EventEdit::Done) {
+      ++captureRow_;
+    }
+  }
   RebuildRows();
-  return HookKeyOutcome::CaptureEnded;
+  return outcome;
 }
 
 void MacroEditor::StopCapture() {
@@ -301,6 +322,7 @@ void MacroEditor::StopCapture() {
 }
 
 CaptureStart MacroEditor::StartCapture(std::size_t row) {
+  if (EventStringRoom(strings_) < 2 * kShortEventSize) return CaptureStart::MacroFull;
   if (!hookActive_) {
     if (!capture_.Install()) return CaptureStart::CaptureUnavailable;
     hookActive_ = true;
@@ -332,6 +354,10 @@ EventEdit MacroEditor::InsertMouse(MouseButtonKey button, MouseAction action) {
   const std::size_t s = *selectedEventRow_;
   const std::size_t b = eventRows_[s].isDelay ? s + 2 : s + 1;
   const uint8_t key = uint8_t(button);
+  // A click goes in whole or not at all.
+  if (action == MouseAction::Click && EventStringRoom(strings_) < 2 * kShortEventSize) {
+    return EventEdit::NoRoom;
+  }
   EventEdit result = EventEdit::Done;
   if (action == MouseAction::Down || action == MouseAction::Click) {
     result = InsertEventAtRow(strings_, b, labels_, key, false);

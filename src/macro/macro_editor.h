@@ -43,6 +43,7 @@ enum class CaptureStart : uint8_t {
   Pending = 0,             // the next key pressed and released goes in
   NothingSelected = 1,     // no macro or no row; nothing happens
   CaptureUnavailable = 2,  // keys cannot be captured; nothing changed
+  MacroFull = 3,           // no room for a key's press and release; nothing changed
 };
 
 enum class HookKeyOutcome : uint8_t {
@@ -51,6 +52,8 @@ enum class HookKeyOutcome : uint8_t {
   Inserted = 2,       // inserted by a capture that goes on until a key is released
   CaptureEnded = 3,   // the release that completes a capture; capture stopped
   RecordingFull = 4,  // the macro is full; recording stopped by itself
+  CaptureFull = 5,    // no room for this press and its release; the capture ended with the
+                      // releases of the keys it had inserted
 };
 
 enum class MouseButtonKey : uint8_t { Left = 0xF0, Right = 0xF1, Middle = 0xF2 };
@@ -126,6 +129,8 @@ class MacroEditor {
   uint16_t MeasureDelay(KeyEventTime now);
   HookKeyOutcome Record(uint8_t keyCode, const HookKeyEvent& event, KeyEventTime now);
   HookKeyOutcome Capture(uint8_t keyCode, const HookKeyEvent& event);
+  // Ends a capture: the key let go goes up first, then every other key the capture pressed.
+  HookKeyOutcome EndCapture(uint8_t releasedKey, HookKeyOutcome outcome);
   CaptureStart StartCapture(std::size_t row);
   void EndRecording();
   uint16_t LoopValue() const;
@@ -157,7 +162,8 @@ class MacroEditor {
   bool loopsOn_ = false;
   bool capturePending_ = false;
   std::size_t captureRow_ = 0;
-  std::vector<uint8_t> capturedDown_;  // keys pressed during the current capture
+  std::vector<uint8_t> capturedDown_;  // keys pressed during the current capture, in order
+  std::vector<uint8_t> recordedDown_;  // keys whose press was recorded and release not yet
 };
 
 }  // namespace tarsel

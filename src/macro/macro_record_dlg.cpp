@@ -164,8 +164,9 @@ void CMacroRecordDlg::OnPaint(Canvas& canvas) {
   canvas.DrawSkinText(T(u"Options", u"录制选项"), 311, 60, kWhite, 15);
   PaintButton(canvas, kButtonRecord);
   if (language_ == Language::Chinese) {
-    canvas.DrawSkinText(u"记录按键动作", 290, 168, kWhite, 15);
-    canvas.DrawSkinText(u"间的延迟", 290, 184, kWhite, 15);
+    // The first line stops short of the tick box beside it; the second runs under the box.
+    canvas.DrawSkinText(u"记录按键", 290, 168, kWhite, 15);
+    canvas.DrawSkinText(u"动作间的延迟", 290, 184, kWhite, 15);
   } else {
     canvas.DrawSkinText(u"Record Delay", 290, 153, kWhite, 15);
     canvas.DrawSkinText(u"between", 290, 168, kWhite, 15);
@@ -331,6 +332,14 @@ void CMacroRecordDlg::TellCaptureUnavailable() {
       T(u"Macro Manager", u"宏管理器"), MessageBoxButtons::Ok);
 }
 
+void CMacroRecordDlg::TellMacroFull() {
+  services_.dialogs.ShowMessageBox(
+      host_.get(),
+      T(u"The macro is full, so nothing more can be inserted. Delete some events to make room.",
+        u"宏已满，无法再插入。请先删除一些事件以腾出空间。"),
+      T(u"Macro Manager", u"宏管理器"), MessageBoxButtons::Ok);
+}
+
 void CMacroRecordDlg::NewMacro() {
   EndEdits(true);
   CopyNamesFromList();
@@ -407,6 +416,11 @@ void CMacroRecordDlg::ReportHookKey(HookKeyOutcome outcome) {
       SyncEventList();
       host_->Repaint();
       return;
+    case HookKeyOutcome::CaptureFull:
+      SyncEventList();
+      host_->Repaint();
+      TellMacroFull();
+      return;
     case HookKeyOutcome::RecordingFull:
       // The button says so at once: a click on a stale "Stop Recording" would start over.
       SyncEventList();
@@ -449,8 +463,9 @@ void CMacroRecordDlg::ShowContextMenu(int x, int y) {
 
 void CMacroRecordDlg::RunMenuCommand(int command) {
   EndEdits(true);
+  bool full = false;
   const auto mouse = [&](MouseButtonKey button, MouseAction action) {
-    (void)editor_.InsertMouse(button, action);
+    full = editor_.InsertMouse(button, action) == EventEdit::NoRoom;
   };
   switch (command) {
     case kCmdInsertBefore:
@@ -458,6 +473,7 @@ void CMacroRecordDlg::RunMenuCommand(int command) {
       const CaptureStart start =
           command == kCmdInsertBefore ? editor_.InsertBefore() : editor_.InsertAfter();
       if (start == CaptureStart::CaptureUnavailable) TellCaptureUnavailable();
+      full = start == CaptureStart::MacroFull;
       break;
     }
     case kCmdLeftDown:
@@ -502,6 +518,7 @@ void CMacroRecordDlg::RunMenuCommand(int command) {
   }
   SyncEventList();
   host_->Repaint();
+  if (full) TellMacroFull();
 }
 
 void CMacroRecordDlg::OnEditChanged(int fieldId) {
@@ -521,8 +538,18 @@ intptr_t CMacroRecordDlg::OnListMessage(CTransparentListBox& list, uint32_t mess
     case WM_LIST_EDIT_BEGIN:
       return OnMessage(WM_LIST_EDIT_BEGIN, 0, 0);
     case WM_LIST_EDIT_DONE:
-      // The list already shows the new delay; the event takes it here.
-      if (&list == eventList_.get()) (void)editor_.EditDelay(wParam, uint32_t(lParam));
+      // The event takes the new delay here; a delay too long for a full macro is refused and
+      // the row keeps the one it had.
+      if (&list == eventList_.get() &&
+          editor_.EditDelay(wParam, uint32_t(lParam)) == EventEdit::NoRoom) {
+        services_.dialogs.ShowMessageBox(
+            host_.get(),
+            T(u"The macro is full, so this delay cannot be longer than 126 ms. Delete some events "
+              u"to make room.",
+              u"宏已满，此延迟不能超过 126 毫秒。请先删除一些事件以腾出空间。"),
+            T(u"Macro Manager", u"宏管理器"), MessageBoxButtons::Ok);
+        return 1;
+      }
       return 0;
     case WM_LIST_ITEM_CHANGED:
       if (&list == macroList_.get()) {

@@ -140,6 +140,7 @@ class CMacroRecordDlg final : public MacroManagerDialog,
   void RunMenuCommand(int command);
   void ReportHookKey(HookKeyOutcome outcome);
   void TellCaptureUnavailable();
+  void TellMacroFull();
   void SyncLoopField();
   // The lists show the editor's rows and selections.
   void SyncMacroList();

@@ -27,6 +27,9 @@ class KeyboardSession {
   // window. False when the event interface is absent.
   virtual bool OpenAndStartListener() = 0;
   virtual bool CommandInterfacePresent() const = 0;
+  // False while the open keyboard leaves its requests unanswered (a hung keyboard): a reply, a
+  // page or an acknowledgement did not come in time and nothing has come since.
+  virtual bool KeyboardAnswering() const = 0;
   // Why the keyboard's command interface is listed but does not open (this user may not open
   // it, say); empty when it is open, absent or opens, or when nothing is known.
   virtual HidOpenProblem CommandOpenProblem() = 0;

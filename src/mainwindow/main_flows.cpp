@@ -42,6 +42,8 @@ void CVelkanDlg::SaveFlow() {
     if (result.unconfirmed.empty()) config_.TakeSavedActionsCopy();
     SaveKeymap(KeymapSource::Live);
   }
+  // A keyboard that left the write unanswered is told as hung until it answers again.
+  ShowConnection();
   const Language l = language_;
   if (result.status == WriteStatus::NoKeyboard) {
     services_.dialogs.ShowMessageBox(
@@ -95,6 +97,7 @@ void CVelkanDlg::FactorySettingFlow() {
     s.Relayout();
 
     restored = device.RestoreFactorySettings();
+    ShowConnection();
     SetSlidersFromBlock();
     if (restored) {
       s.keyChanged.fill(false);

@@ -27,14 +27,25 @@ constexpr Point kConnectionLamp{790, 167};
 constexpr Point kConnectionText{806, 164};
 constexpr int kConnectionTextSize = 13;
 
-std::u16string_view ConnectionText(Language language, bool connected) {
-  return connected ? Pick(language, u"Keyboard connected", u"键盘已连接")
-                   : Pick(language, u"No keyboard connected", u"未连接键盘");
+std::u16string_view ConnectionText(Language language, KeyboardPresence presence) {
+  switch (presence) {
+    case KeyboardPresence::Answering:
+      return Pick(language, u"Keyboard connected", u"键盘已连接");
+    case KeyboardPresence::Silent:
+      return Pick(language, u"Connected, not answering", u"已连接，无响应");
+    case KeyboardPresence::None:
+      break;
+  }
+  return Pick(language, u"No keyboard connected", u"未连接键盘");
 }
 
-std::u16string TrayTip(Language language, bool connected) {
-  return std::u16string(kWindowTitle) + u" \u2014 " +
-         std::u16string(ConnectionText(language, connected));
+std::u16string TrayTip(Language language, KeyboardPresence presence) {
+  // The tip has room for the whole sentence the card shortens.
+  const std::u16string_view text =
+      presence == KeyboardPresence::Silent
+          ? Pick(language, u"Keyboard connected but not answering", u"键盘已连接但无响应")
+          : ConnectionText(language, presence);
+  return std::u16string(kWindowTitle) + u" \u2014 " + std::u16string(text);
 }
 
 // Slots of lastDrawnSliderPos_.
@@ -127,8 +138,8 @@ bool CVelkanDlg::OnInitDialog() {
   bool keyboardPresent = services_.device.OpenAndStartInitialRead();
   keyboardPresent = services_.device.OpenAndStartListener() && keyboardPresent;
   // Tray icon, its tip telling whether the keyboard is connected.
-  keyboardConnected_ = services_.device.CommandInterfacePresent();
-  trayAdded_ = services_.tray.Add(TrayTip(language_, keyboardConnected_), messages);
+  keyboardShown_ = Presence();
+  trayAdded_ = services_.tray.Add(TrayTip(language_, keyboardShown_), messages);
   // Show, unless the keyboard is missing. Without a tray to come back from, a hidden window
   // would be lost, so say why it is shown instead.
   if (keyboardPresent) {
@@ -211,18 +222,26 @@ void CVelkanDlg::PaintFixedParts(Canvas& canvas) {
 }
 
 void CVelkanDlg::PaintConnection(Canvas& canvas) {
-  canvas.DrawSkinImage(keyboardConnected_ ? "link-on.png" : "link-off.png", kConnectionLamp.x,
-                       kConnectionLamp.y);
-  canvas.DrawSkinText(ConnectionText(language_, keyboardConnected_), kConnectionText.x,
+  // A hung keyboard is as good as none to the user: the lamp is off.
+  canvas.DrawSkinImage(
+      keyboardShown_ == KeyboardPresence::Answering ? "link-on.png" : "link-off.png",
+      kConnectionLamp.x, kConnectionLamp.y);
+  canvas.DrawSkinText(ConnectionText(language_, keyboardShown_), kConnectionText.x,
                       kConnectionText.y, kStatusTextColour, kConnectionTextSize);
 }
 
+KeyboardPresence CVelkanDlg::Presence() const {
+  if (!services_.device.CommandInterfacePresent()) return KeyboardPresence::None;
+  return services_.device.KeyboardAnswering() ? KeyboardPresence::Answering
+                                              : KeyboardPresence::Silent;
+}
+
 void CVelkanDlg::ShowConnection() {
-  const bool connected = services_.device.CommandInterfacePresent();
-  if (connected == keyboardConnected_) return;
-  keyboardConnected_ = connected;
-  if (trayAdded_) services_.tray.SetTip(TrayTip(language_, connected));
-  host_->Repaint();
+  const KeyboardPresence presence = Presence();
+  if (presence == keyboardShown_) return;
+  keyboardShown_ = presence;
+  if (trayAdded_) services_.tray.SetTip(TrayTip(language_, presence));
+  if (host_) host_->Repaint();
 }
 
 LightingSectionView CVelkanDlg::LightingView() const {

@@ -40,6 +40,13 @@ inline constexpr int kDialogOk = 1;
 inline constexpr uintptr_t kNoDeviceNoticeCode = 15;
 inline constexpr Size kFallbackClientSize{1000, 645};
 
+// What the window and the tray tip say about the keyboard.
+enum class KeyboardPresence : uint8_t {
+  None,       // no keyboard connected
+  Answering,  // connected, and it answers
+  Silent,     // connected, but it leaves requests unanswered
+};
+
 class CVelkanDlg final : public WindowHandler {
  public:
   // Pauses the UI thread between the profile dialog and the refresh that follows it.
@@ -162,9 +169,10 @@ class CVelkanDlg final : public WindowHandler {
   };
 
   void OnDeviceStateReady(intptr_t lParam);
-  // Shows whether a keyboard is connected, in the window and in the tray icon's tip, when that
-  // changed.
+  // Shows whether a keyboard is connected and answers, in the window and in the tray icon's tip,
+  // when that changed.
   void ShowConnection();
+  KeyboardPresence Presence() const;
   void PaintConnection(Canvas& canvas);
   // Sets the keyboard picture's view after a refresh; effectShown is the effect before it.
   void FollowEffect(uint8_t effectShown);
@@ -230,7 +238,7 @@ class CVelkanDlg final : public WindowHandler {
   uint8_t lastMoveKey_ = kNoKey;  // key under the pointer at the previous mouse move
   bool deviceWatchStarted_ = false;
   bool trayAdded_ = false;
-  bool keyboardConnected_ = false;  // as the window and the tray tip show it
+  KeyboardPresence keyboardShown_ = KeyboardPresence::None;  // as the window and tray tip show it
   // MacroDefine.bin exists but could not be read at start-up: the library in memory is not the
   // user's, so it must never be saved over the file.
   bool macroFileUnreadable_ = false;

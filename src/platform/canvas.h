@@ -34,6 +34,9 @@ struct TextStyle {
   int weight = 300;      // 100..900, 400 normal, 700 bold
 };
 
+// Where a text too wide for its place is shortened with an ellipsis.
+enum class TextElide : uint8_t { End, Middle };
+
 class Canvas {
  public:
   virtual ~Canvas() = default;
@@ -61,6 +64,10 @@ class Canvas {
   // The same with another font.
   virtual void DrawStyledText(std::u16string_view text, int x, int y, Rgb colour,
                               const TextStyle& style) = 0;
+  // A skin text line that keeps within maxWidth pixels from x: a wider one is shortened with an
+  // ellipsis where elide says.
+  virtual void DrawSkinTextFitted(std::u16string_view text, int x, int y, Rgb colour,
+                                  int pixelHeight, int maxWidth, TextElide elide) = 0;
 
   // 1-pixel white closed outline through (x, y), (x, y + height), (x + width, y + height),
   // (x + width, y): it touches x .. x + width and y .. y + height inclusive.

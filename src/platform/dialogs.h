@@ -39,7 +39,9 @@ class Dialogs {
                                               const std::string& startFolder,
                                               std::string_view defaultSuffix) = 0;
   // Chosen folder, nullopt when cancelled; empty when the chosen place has no file-system path.
-  virtual std::optional<std::string> BrowseFolder(WindowHost* owner, std::u16string_view title) = 0;
+  // The picker starts in startFolder, not wherever the last picker was left.
+  virtual std::optional<std::string> BrowseFolder(WindowHost* owner, std::u16string_view title,
+                                                  const std::string& startFolder) = 0;
 };
 
 }  // namespace tarsel

@@ -484,6 +484,12 @@ void CTransparentListBox::BeginEdit() {
 
 void CTransparentListBox::EndEdit(bool commit) {
   if (!editor_.HasWindow()) return;
+  FinishEdit(commit);
+  // The editor is gone and the row may read differently: show it now, not at the next click.
+  host_.Repaint();
+}
+
+void CTransparentListBox::FinishEdit(bool commit) {
   // Taken before anything is sent, so an end notice arriving while the parent handles one of the
   // messages below finds no edit and does not commit a second time.
   const int row = std::exchange(m_iItemBeingEdited, -1);
@@ -496,9 +502,12 @@ void CTransparentListBox::EndEdit(bool commit) {
   if (editMode_ == ListEditMode::MacroEvents) {
     const int value = DelayFromEditText(typed);
     text = Decimal(value) + u" ms";
-    parent_.OnListMessage(*this, WM_LIST_EDIT_DONE, static_cast<uintptr_t>(row), value);
-    // The parent may have rebuilt the rows while handling that.
-    if (row >= RowCount() || rows_[static_cast<std::size_t>(row)].text != old) return;
+    const intptr_t refused =
+        parent_.OnListMessage(*this, WM_LIST_EDIT_DONE, static_cast<uintptr_t>(row), value);
+    // The parent may have refused the value, or rebuilt the rows while handling it.
+    if (refused != 0 || row >= RowCount() || rows_[static_cast<std::size_t>(row)].text != old) {
+      return;
+    }
   } else if (text.empty()) {
     return;  // an emptied name keeps the old one
   }

@@ -14,14 +14,16 @@
 //    input, so the dialog does nothing else with it), and OnKeyDown while the list is the control
 //    the user last clicked. Right-button presses are the dialog's (its context menu).
 //  - Row changes made by the dialog (AddRow, InsertRow, DeleteRow, Clear, SetSelected ...) are
-//    shown at the dialog's next paint pass; input the list handles repaints the window itself.
+//    shown at the dialog's next paint pass; input the list handles, and the end of an in-place
+//    edit however it ends, repaint the window itself.
 //  - The list tells the dialog, synchronously on the UI thread:
 //      OnListSelectionChanged: the user chose another row (click, drag or keys), not for
 //        SetSelected;
 //      WM_LIST_EDIT_BEGIN (wParam 0, lParam 0): an in-place edit is about to open (also when a
 //        BeginEdit finds no selected row);
 //      WM_LIST_EDIT_DONE: an edit was committed; MacroEvents mode: wParam the row, lParam the
-//        value 2..60000 (also when unchanged); ProfileRename mode: wParam the row the edit
+//        value 2..60000 (also when unchanged), and a nonzero answer refuses the value (the row
+//        keeps its text); ProfileRename mode: wParam the row the edit
 //        started on, lParam the row's index after the rename (sorted lists move it);
 //      WM_LIST_ITEM_CHANGED: an edit changed a row's text; wParam its new index, lParam a
 //        const std::u16string* to the old text, valid during the call only.
@@ -160,6 +162,8 @@ class CTransparentListBox final : public EditEndReceiver {
   void ScrollBarPress(int x, int y);
   int InsertSorted(std::u16string text, uintptr_t itemData);
   void RemoveRow(int index);
+  // Closes the open editor and writes what it held to its row (commit) or drops it.
+  void FinishEdit(bool commit);
 
   WindowHost& host_;
   ListBoxParent& parent_;

@@ -211,6 +211,24 @@ bool VividTree::SelectRow(int row) {
   return selected_ != before || scrollPos_ != scrollBefore;
 }
 
+VividTree::Item VividTree::ItemAt(int x, int y) const {
+  if (!Contains(x, y) || (HasScrollBar() && x > TextAreaRight())) return kNoItem;
+  const int shownRow = (y - y_) / kItemHeight;
+  const int row = scrollPos_ + shownRow;
+  const std::vector<Item> items = VisibleItems();
+  if (row >= static_cast<int>(items.size()) || shownRow >= RowsShown()) return kNoItem;
+  return items[row];
+}
+
+bool VividTree::OnGlyph(Item item, int x) const {
+  if (!ItemHasChildren(item) || !glyphsLoaded_) return false;
+  // The glyph's area, as drawn: left of the shifted text position.
+  const std::optional<Rect> text = GetItemTextRect(item);
+  if (!text) return false;
+  const int glyphLeft = text->left + kTextShift - kGlyphSize - 2;
+  return x >= glyphLeft - 2 && x <= glyphLeft + kGlyphSize + 1;
+}
+
 bool VividTree::OnMouseDown(int x, int y) {
   if (!Contains(x, y)) return false;
   focused_ = true;
@@ -223,24 +241,21 @@ bool VividTree::OnMouseDown(int x, int y) {
     SetScrollPos(scrollPos_ + (y < thumb.top ? -RowsShown() : RowsShown()));
     return true;
   }
-  const int row = scrollPos_ + (y - y_) / kItemHeight;
-  const std::vector<Item> items = VisibleItems();
-  if (row >= static_cast<int>(items.size()) || (y - y_) / kItemHeight >= RowsShown()) {
-    return true;  // below the last item: the tree takes the focus, the selection stays
-  }
-  const Item item = items[row];
-  if (ItemHasChildren(item) && glyphsLoaded_) {
-    // The glyph's area, as drawn: left of the shifted text position.
-    const std::optional<Rect> text = GetItemTextRect(item);
-    const int glyphLeft = text->left + kTextShift - kGlyphSize - 2;
-    if (x >= glyphLeft - 2 && x <= glyphLeft + kGlyphSize + 1) {
-      Expand(item, ExpandAction::Toggle);
-      return true;
-    }
+  const Item item = ItemAt(x, y);
+  if (item == kNoItem) return true;  // below the last item: the tree takes the focus only
+  if (OnGlyph(item, x)) {
+    Expand(item, ExpandAction::Toggle);
+    return true;
   }
   selected_ = item;
   EnsureVisible(item);
   return true;
+}
+
+bool VividTree::OnMouseDoubleClick(int x, int y) {
+  const Item item = ItemAt(x, y);
+  if (item == kNoItem || OnGlyph(item, x)) return false;
+  return Expand(item, ExpandAction::Toggle);
 }
 
 bool VividTree::OnMouseMove(int /*x*/, int y, bool leftButtonDown) {

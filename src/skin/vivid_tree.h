@@ -96,6 +96,9 @@ class VividTree {
   bool OnMouseDown(int x, int y);
   bool OnMouseMove(int x, int y, bool leftButtonDown);
   bool OnMouseUp(int x, int y);
+  // The second press of a double click (after its OnMouseDown): an item with children opens or
+  // closes, as in any tree. Its expand glyph has already acted on the press.
+  bool OnMouseDoubleClick(int x, int y);
   // delta in wheel units, 120 per notch, positive away from the user.
   bool OnMouseWheel(int x, int y, int delta);
   // Navigation keys (Windows virtual-key codes): arrows, Home, End, Page Up/Down, numeric + and -.
@@ -125,6 +128,9 @@ class VividTree {
   void PaintBackground(Canvas& canvas) const;
   void PaintScrollBar(Canvas& canvas) const;
   bool SelectRow(int row);
+  // The item on the row under the point, kNoItem for none.
+  Item ItemAt(int x, int y) const;
+  bool OnGlyph(Item item, int x) const;
 
   std::vector<Node> nodes_;
   std::vector<Item> roots_;

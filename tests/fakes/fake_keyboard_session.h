@@ -30,6 +30,7 @@ class FakeKeyboardSession final : public KeyboardSession {
     return present;
   }
   bool CommandInterfacePresent() const override { return commandOpen; }
+  bool KeyboardAnswering() const override { return answering; }
   HidOpenProblem CommandOpenProblem() override {
     return commandOpen ? HidOpenProblem{} : openProblem;
   }
@@ -90,6 +91,7 @@ class FakeKeyboardSession final : public KeyboardSession {
 
   bool present = true;
   bool commandOpen = false;
+  bool answering = true;       // false: the keyboard is connected but hung
   HidOpenProblem openProblem;  // why a listed keyboard does not open, while it is closed
   std::optional<DeviceStateBlock> readBlock;
   std::optional<uint8_t> reportRate;

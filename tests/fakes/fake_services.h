@@ -53,8 +53,10 @@ class FakeDialogs final : public Dialogs {
     lastFilters = filters;
     return fileAnswer;
   }
-  std::optional<std::string> BrowseFolder(WindowHost*, std::u16string_view title) override {
+  std::optional<std::string> BrowseFolder(WindowHost*, std::u16string_view title,
+                                          const std::string& startFolder) override {
     lastTitle = title;
+    lastStartFolder = startFolder;
     return fileAnswer;
   }
 

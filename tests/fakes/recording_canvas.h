@@ -15,9 +15,11 @@ struct DrawCall {
   std::string name;  // picture name (Image, ImagePart)
   ResourcePicture resource = ResourcePicture::AppIcon;
   std::u16string text;
-  int x = 0, y = 0;           // destination
-  int srcX = 0, srcY = 0;     // source corner of part copies
-  int width = 0, height = 0;  // part size, frame/fill size; text: pixel height in height
+  int x = 0, y = 0;        // destination
+  int srcX = 0, srcY = 0;  // source corner of part copies
+  // Part size, frame/fill size; text: pixel height in height, and in width the room a fitted
+  // text was given (0: unbounded).
+  int width = 0, height = 0;
   Rgb colour{};
   std::optional<Rect> clip =
       std::nullopt;  // the clip this call was drawn under (Clip: the new one)
@@ -52,6 +54,12 @@ class RecordingCanvas final : public Canvas {
                       const TextStyle& style) override {
     Record(
         {DrawCall::Text, {}, {}, std::u16string(text), x, y, 0, 0, 0, style.pixelHeight, colour});
+  }
+  // Recorded as a text call whose width is the room it was given.
+  void DrawSkinTextFitted(std::u16string_view text, int x, int y, Rgb colour, int pixelHeight,
+                          int maxWidth, TextElide) override {
+    Record(
+        {DrawCall::Text, {}, {}, std::u16string(text), x, y, 0, 0, maxWidth, pixelHeight, colour});
   }
   void DrawFrameRect(int x, int y, int width, int height) override {
     Record({DrawCall::Frame, {}, {}, {}, x, y, 0, 0, width, height, {255, 255, 255}});

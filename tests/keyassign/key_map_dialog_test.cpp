@@ -176,7 +176,7 @@ TEST_F(KeyMapDialogTest, HostActionRecordOpensTheAdvancePageAndSavesTheSameAgain
   const auto frame = Frame();
   const DrawCall* path = frame.FindText(u"../launch-game");
   ASSERT_NE(path, nullptr);
-  EXPECT_EQ(path->x, 85);
+  EXPECT_EQ(path->x, 102);  // inside the path field
   EXPECT_EQ(path->y, HostRowTop(1) + 1);
   Click(kSave);
   const std::optional<PendingAssignment> pending = Finish();
@@ -338,6 +338,38 @@ TEST_F(KeyMapDialogTest, SaveOnEachPage) {
   EXPECT_EQ(pending->functionLabel, u"Prev");
 }
 
+TEST_F(KeyMapDialogTest, DoubleClickingACategoryOfTheTreeOpensAndClosesIt) {
+  FakeWindowHost& host = Open();
+  Click(kTabBasic);
+  const VividTree& tree = Dialog().FunctionTree();
+  VividTree::Item media = VividTree::kNoItem;
+  for (VividTree::Item item : tree.VisibleItems()) {
+    if (tree.GetItemText(item) == u"Media") media = item;
+  }
+  ASSERT_NE(media, VividTree::kNoItem);
+  const Rect row = *tree.GetItemTextRect(media);
+  const int paints = host.paintCount;
+  host.DoubleClick(row.left + 20, row.top + 5);
+  EXPECT_TRUE(tree.IsExpanded(media));
+  EXPECT_GT(host.paintCount, paints);
+  host.DoubleClick(row.left + 20, row.top + 5);
+  EXPECT_FALSE(tree.IsExpanded(media));
+  (void)Finish();
+}
+
+// A held key that the window system repeats without saying so stays one key of a combination.
+TEST_F(KeyMapDialogTest, AKeyAlreadyInTheCombinationIsNotAddedAgain) {
+  Open();
+  Edit(kCombineEditId).SetFocus();
+  for (uint8_t key : {0x41, 0x41, 0x41, 0x42, 0x42}) keys.Press(key);
+  EXPECT_EQ(Edit(kCombineEditId).Text(), u"A + B ");
+  EXPECT_EQ(Dialog().Pending().count, 2u);
+  keys.Press(0x43);
+  keys.Press(0x41);  // a full combination starts afresh with any key
+  EXPECT_EQ(Edit(kCombineEditId).Text(), u"A ");
+  (void)Finish();
+}
+
 TEST_F(KeyMapDialogTest, BasicRefusalInChinese) {
   Open(0x41, Language::Chinese);
   Click(kTabBasic);
@@ -458,7 +490,50 @@ TEST_F(KeyMapDialogTest, AdvancePageMessagesAndPickerSettings) {
   EXPECT_EQ(dialogs.lastFilters[0].patterns, std::vector<std::string>{"*.exe"});
   EXPECT_EQ(dialogs.lastFilters[1].patterns, std::vector<std::string>{"*"});
   EXPECT_EQ(dialogs.lastStartFolder, "/home/user");
+  // The folder picker starts at home too, not where the last picker was left.
+  dialogs.lastStartFolder.clear();
+  dialogs.fileAnswer = std::nullopt;
+  Click(Browse(3));
+  EXPECT_EQ(dialogs.lastTitle, u"modification path");
+  EXPECT_EQ(dialogs.lastStartFolder, "/home/user");
   (void)Finish();
+}
+
+// Every text of the Advance page fits its place in both languages: the labels end before the path
+// field, a path stays inside the field (clear of the browse button) on one line, a line break in
+// it shown as a mark.
+TEST_F(KeyMapDialogTest, AdvancePageTextsFitTheirPlaces) {
+  constexpr int kFieldLeft = 101, kBrowseLeft = 256;
+  for (Language language : {Language::English, Language::Chinese}) {
+    SetPath(RecordOf(0x41), u"/home/user/" + std::u16string(200, u'x') + u"\nsecond line.mp3");
+    RecordOf(0x41).kind = KindPlaySound;
+    Open(0x41, language);
+    const testing::RecordingCanvas frame = Frame();
+    int labels = 0;
+    bool pathSeen = false;
+    for (const DrawCall& call : frame.calls) {
+      if (call.kind == DrawCall::ImagePart && call.name == "Advanced.png") {
+        EXPECT_GE(call.x, kFieldLeft) << "the field leaves the labels their room";
+      }
+      if (call.kind != DrawCall::Text || call.y < HostRowTop(0) || call.y > HostRowTop(3) + 1) {
+        continue;
+      }
+      ASSERT_GT(call.width, 0) << "every text there is fitted";
+      if (call.x < kFieldLeft) {
+        ++labels;
+        EXPECT_LE(call.x + call.width, kFieldLeft);
+      } else {
+        pathSeen = true;
+        EXPECT_LT(call.x + call.width, kBrowseLeft);
+        EXPECT_EQ(call.text.find(u'\n'), std::u16string::npos);
+        EXPECT_NE(call.text.find(u'\u21B5'), std::u16string::npos);
+      }
+    }
+    EXPECT_EQ(labels, 4);
+    EXPECT_TRUE(pathSeen);
+    (void)Finish();
+  }
+  EXPECT_EQ(VisibleControls(u"a\tb\rc\x7F"), u"a\u2409b\u21B5c\u2421");
 }
 
 TEST(HostPathDisplayTest, ShortensLongPathsAtTheLastSeparator) {

@@ -173,7 +173,9 @@ TEST_F(EventStringTest, LeftClickAfterTheLastRowAppendsPressAndRelease) {
   ExpectInStep(strings);
 }
 
-TEST_F(EventStringTest, InsertingIntoAFullStringDropsWholeEventsAtTheEnd) {
+// A full string loses nothing: an event pushed off its end could be the release of a key the
+// macro pressed, which would then stay down when the macro ends.
+TEST_F(EventStringTest, AFullStringRefusesInsertionsAndKeepsEveryEvent) {
   // 93 short events and a long one at the end: 190 bytes.
   EventStrings shortTail;
   EventStrings longTail;
@@ -194,24 +196,23 @@ TEST_F(EventStringTest, InsertingIntoAFullStringDropsWholeEventsAtTheEnd) {
     for (const MacroEvent& event : DecodeEvents(strings->display)) {
       strings->device[event.position + 1] = labels_.UsageOf(event.key);
     }
+    EXPECT_EQ(EventStringRoom(*strings), 0u);
+    const EventStrings before = *strings;
+    const std::size_t end = BuildEventRows(*strings, labels_).size();
+    for (std::size_t row : {std::size_t{0}, end}) {
+      EXPECT_EQ(InsertEventAtRow(*strings, row, labels_, 0x5A, false), EventEdit::NoRoom);
+      EXPECT_EQ(strings->display, before.display);
+      EXPECT_EQ(strings->device, before.device);
+    }
   }
-
-  EXPECT_EQ(InsertEventAtRow(shortTail, 0, labels_, 0x5A, false), EventEdit::Done);
+  // One event's room takes one more short event, at the start, and then no more.
+  RemoveEvent(shortTail, 0);
+  EXPECT_EQ(EventStringRoom(shortTail), 2u);
+  EXPECT_EQ(InsertEventAtRow(shortTail, 0, labels_, 0x5A, true), EventEdit::Done);
   EXPECT_EQ(EventStringLength(shortTail.display), 190u);
-  EXPECT_EQ(shortTail.display[189], 0x42);  // the last event fell off, the one before it stays
+  EXPECT_EQ(shortTail.display[189], 0x43) << "the last event stays";
+  EXPECT_EQ(InsertEventAtRow(shortTail, 0, labels_, 0x5A, false), EventEdit::NoRoom);
   ExpectInStep(shortTail);
-
-  EXPECT_EQ(InsertEventAtRow(longTail, 0, labels_, 0x5A, false), EventEdit::Done);
-  EXPECT_EQ(EventStringLength(longTail.display), 188u);  // no half of the long event is left
-  EXPECT_EQ(longTail.display[188], 0);
-  EXPECT_EQ(longTail.display[189], 0);
-  ExpectInStep(longTail);
-
-  // No room after the last event of a full string.
-  const std::size_t end = BuildEventRows(shortTail, labels_).size();
-  const EventStrings before = shortTail;
-  EXPECT_EQ(InsertEventAtRow(shortTail, end, labels_, 0x5A, false), EventEdit::NoRoom);
-  EXPECT_EQ(shortTail.display, before.display);
 }
 
 TEST_F(EventStringTest, AKeyWithoutAUsageIsRefusedSoTheStringsStayInStep) {
@@ -274,7 +275,7 @@ TEST_F(EventStringTest, EditingADelayGrowsOrShrinksTheEvent) {
   EXPECT_EQ(Used(strings.display), (std::vector<uint8_t>{0x01, 0x41, 0x7E, 0x42, 0x81, 0x42}));
   EXPECT_EQ(EditDelayRow(strings, 2, 300), EventEdit::NoEvent);  // a key row
 
-  // The last event of a full string cannot grow without pushing itself out.
+  // In a full string no delay can grow, since that would push the last event out.
   EventStrings full;
   for (std::size_t i = 0; i < 190; i += 2) {
     full.display[i] = 0x05;
@@ -286,10 +287,10 @@ TEST_F(EventStringTest, EditingADelayGrowsOrShrinksTheEvent) {
   const std::size_t lastDelayRow = BuildEventRows(full, labels_).size() - 2;
   EXPECT_EQ(EditDelayRow(full, lastDelayRow, 500), EventEdit::NoRoom);
   EXPECT_EQ(full.display, before.display);
-  // An earlier one can: the last event makes room.
-  EXPECT_EQ(EditDelayRow(full, 1, 500), EventEdit::Done);
-  EXPECT_EQ(EventStringLength(full.display), 190u);
-  EXPECT_EQ(DecodeEvents(full.display).size(), 94u);
+  EXPECT_EQ(EditDelayRow(full, 1, 500), EventEdit::NoRoom);
+  EXPECT_EQ(full.display, before.display);
+  EXPECT_EQ(EditDelayRow(full, 1, 100), EventEdit::Done) << "one that stays short can change";
+  EXPECT_EQ(DecodeEvents(full.display).size(), 95u);
 }
 
 TEST_F(EventStringTest, InsertDelayGivesTheNextEventFiftyMilliseconds) {

@@ -60,6 +60,23 @@ class MacroEditorTest : public ::testing::Test {
     editor_.Open(library);
   }
 
+  // A macro whose events leave only room bytes free: taps of A, 1 ms apart.
+  void OpenLeavingRoom(std::size_t room) {
+    MacroLibrary library = Library({u"M"});
+    MacroRecord& record = library.records[0];
+    for (std::size_t at = 0; at + 2 <= kEventStringSize - room; at += 2) {
+      const bool release = (at / 2) % 2 == 1;
+      record.displayEvents[at] = release ? 0x81 : 0x01;
+      record.displayEvents[at + 1] = kA;
+      record.deviceEvents[at] = record.displayEvents[at];
+      record.deviceEvents[at + 1] = labels_.UsageOf(kA);
+    }
+    editor_.Open(library);
+  }
+  std::size_t Room() const {
+    return kEventStringSize - EventStringLength(editor_.Working().records[0].displayEvents);
+  }
+
   // Records press and release pairs of A with 10 ms between all events.
   void RecordPairs(int pairs, KeyEventTime& t) {
     for (int i = 0; i < pairs; ++i) {
@@ -238,6 +255,70 @@ TEST_F(MacroEditorTest, CaptureInsertsOnePressAndReleaseAndIgnoresRepeats) {
   EXPECT_EQ(Used(editor_.Working().records[0].displayEvents),
             (std::vector<uint8_t>{0x01, 0x42, 0x81, 0x42, 0x01, 0x41, 0x81, 0x41}));
   EXPECT_EQ(Key(kA, false, 100), HookKeyOutcome::Ignored);
+}
+
+// Some window systems repeat a held key as presses without releases, unmarked: a second press of a
+// key still down is a repeat, also when another key went down in between.
+TEST_F(MacroEditorTest, APressOfAKeyStillDownIsARepeatHoweverItIsTold) {
+  editor_.Open(Library({u"M"}));
+  editor_.ToggleRecording();
+  EXPECT_EQ(Key(kA, false, 10), HookKeyOutcome::Recorded);
+  EXPECT_EQ(Key(kB, false, 20), HookKeyOutcome::Recorded);
+  EXPECT_EQ(Key(kA, false, 30), HookKeyOutcome::Ignored);
+  EXPECT_EQ(Key(kA, true, 40), HookKeyOutcome::Recorded);
+  EXPECT_EQ(Key(kB, true, 50), HookKeyOutcome::Recorded);
+  EXPECT_EQ(Key(kA, false, 60), HookKeyOutcome::Recorded) << "a new press after the release";
+  EXPECT_EQ(Rows(),
+            (std::vector<std::u16string>{u"A  dn", u"B  dn", u"A  up", u"B  up", u"A  dn"}));
+}
+
+// A capture puts in a key's press only with room for its release too, and the release that ends
+// it lets go every key it pressed, so no key stays down when the macro ends.
+TEST_F(MacroEditorTest, CaptureNeverLeavesAKeyDownNorPushesEventsOut) {
+  // Ctrl and C pressed, C released: both go up.
+  OpenWithEvents({0x01, 0x41, 0x81, 0x41});
+  editor_.SelectEventRow(1);
+  ASSERT_EQ(editor_.InsertAfter(), CaptureStart::Pending);
+  EXPECT_EQ(Key(0xA2, false, 10), HookKeyOutcome::Inserted);
+  EXPECT_EQ(Key(0x43, false, 20), HookKeyOutcome::Inserted);
+  EXPECT_EQ(Key(0x43, true, 30), HookKeyOutcome::CaptureEnded);
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"A  dn", u"A  up", u"LCtrl  dn", u"C  dn",
+                                                 u"C  up", u"LCtrl  up"}));
+
+  // Room for one key: its press goes in; a second key of a chord finds no room, and the capture
+  // ends with the first key's release.
+  OpenLeavingRoom(4);
+  const MacroRecord before = editor_.Working().records[0];
+  editor_.SelectEventRow(0);
+  ASSERT_EQ(editor_.InsertBefore(), CaptureStart::Pending);
+  EXPECT_EQ(Key(kB, false, 10), HookKeyOutcome::Inserted);
+  EXPECT_EQ(Key(0x43, false, 20), HookKeyOutcome::CaptureFull);
+  EXPECT_FALSE(editor_.CapturePending());
+  EXPECT_FALSE(capture_.installed);
+  EXPECT_EQ(Rows()[0], u"B  dn");
+  EXPECT_EQ(Rows()[1], u"B  up");
+  EXPECT_EQ(Room(), 0u);
+  const EventString& display = editor_.Working().records[0].displayEvents;
+  EXPECT_TRUE(
+      std::equal(before.displayEvents.begin(), before.displayEvents.end() - 4, display.begin() + 4))
+      << "every earlier event is still there";
+
+  // No room for a key and its release: nothing starts, nothing changes.
+  for (std::size_t room : {std::size_t{0}, std::size_t{2}}) {
+    OpenLeavingRoom(room);
+    editor_.SelectEventRow(0);
+    const MacroRecord full = editor_.Working().records[0];
+    EXPECT_EQ(editor_.InsertBefore(), CaptureStart::MacroFull);
+    EXPECT_EQ(editor_.InsertAfter(), CaptureStart::MacroFull);
+    EXPECT_FALSE(capture_.installed);
+    EXPECT_EQ(editor_.InsertMouse(MouseButtonKey::Left, MouseAction::Click), EventEdit::NoRoom)
+        << "a click goes in whole or not at all";
+    EXPECT_EQ(editor_.Working().records[0].displayEvents, full.displayEvents);
+    EXPECT_EQ(editor_.Working().records[0].deviceEvents, full.deviceEvents);
+  }
+  // A single press or release still fits in two bytes.
+  EXPECT_EQ(editor_.InsertMouse(MouseButtonKey::Left, MouseAction::Up), EventEdit::Done);
+  EXPECT_EQ(Room(), 0u);
 }
 
 TEST_F(MacroEditorTest, InsertAfterADelayRowGoesAfterItsKeyRow) {

@@ -196,6 +196,73 @@ TEST_F(MacroRecordDlgTest, InPlaceRenamesCountOnOkAndNeverLeaveAnEmptyName) {
   EXPECT_EQ(dlg_->Editor().Working().records[1].Name(), u"b");
 }
 
+// The row shows what the edit left as soon as the edit ends, however it ends.
+TEST_F(MacroRecordDlgTest, AnEndedInPlaceEditShowsAtOnce) {
+  MacroLibrary master = Library({u"a"});
+  // A dn, 100 ms, B dn
+  const std::vector<uint8_t> display = {0x01, 0x41, 0x64, 0x42};
+  std::copy(display.begin(), display.end(), master.records[0].displayEvents.begin());
+  master.records[0].deviceEvents = master.records[0].displayEvents;
+  master.records[0].deviceEvents[1] = 0x04;
+  master.records[0].deviceEvents[3] = 0x05;
+  FakeWindowHost& host = Open(master);
+  host.DoubleClick(kMacroRow0.x, kMacroRow0.y);
+  EditField(1)->SetText(u"Run");
+  EditField(1)->ReleaseEnter();
+  EXPECT_TRUE(Shows(u"Run"));
+  EXPECT_FALSE(Shows(u"a"));
+
+  const Point delayRow = Row(kEventRow0, 1);
+  host.Click(delayRow.x, delayRow.y);
+  host.DoubleClick(delayRow.x, delayRow.y);
+  EditField(1)->SetText(u"300");
+  host.edits.ClickElsewhere();
+  EXPECT_TRUE(Shows(u"300 ms"));
+  EXPECT_FALSE(Shows(u"100 ms"));
+}
+
+// A full macro takes nothing more, says so, and a delay there cannot grow into the long form.
+TEST_F(MacroRecordDlgTest, AFullMacroSaysSoAndKeepsEveryEvent) {
+  MacroLibrary master = Library({u"a"});
+  EventString& display = master.records[0].displayEvents;
+  EventString& device = master.records[0].deviceEvents;
+  // A dn, 100 ms, A up, then taps of B to the end.
+  for (std::size_t at = 0; at < kEventStringSize; at += 2) {
+    const bool release = (at / 2) % 2 == 1;
+    display[at] = at == 2 ? 0xE4 : release ? 0x81 : 0x01;
+    display[at + 1] = at < 4 ? 0x41 : 0x42;
+    device[at] = display[at];
+    device[at + 1] = at < 4 ? 0x04 : 0x05;
+  }
+  FakeWindowHost& host = Open(master);
+  host.menuAnswers = {kCmdInsertBefore, kCmdLeftClick};
+  dlg_->OnMouseDown(MouseButton::Right, kEventRow0.x, kEventRow0.y);
+  dlg_->OnMouseDown(MouseButton::Right, kEventRow0.x, kEventRow0.y);
+  EXPECT_FALSE(keys_.Installed()) << "no capture starts";
+  ASSERT_EQ(dialogs_.shown.size(), 2u);
+  for (const auto& box : dialogs_.shown) {
+    EXPECT_NE(box.text.find(u"The macro is full"), std::u16string::npos);
+  }
+
+  const Point delayRow = Row(kEventRow0, 1);
+  host.Click(delayRow.x, delayRow.y);
+  host.DoubleClick(delayRow.x, delayRow.y);
+  EditField(1)->SetText(u"500");
+  EditField(1)->ReleaseEnter();
+  ASSERT_EQ(dialogs_.shown.size(), 3u);
+  EXPECT_NE(dialogs_.shown[2].text.find(u"126 ms"), std::u16string::npos);
+  EXPECT_EQ(dlg_->EventList()->RowText(1), u"100 ms") << "the row keeps its delay";
+  EXPECT_TRUE(Shows(u"100 ms"));
+  EXPECT_EQ(dlg_->Editor().Working().records[0].displayEvents, display);
+
+  // The same in Chinese.
+  Open(master, Language::Chinese);
+  factory_.last->menuAnswers = {kCmdInsertAfter};
+  dlg_->OnMouseDown(MouseButton::Right, kEventRow0.x, kEventRow0.y);
+  ASSERT_EQ(dialogs_.shown.size(), 4u);
+  EXPECT_NE(dialogs_.shown[3].text.find(u"宏已满"), std::u16string::npos);
+}
+
 TEST_F(MacroRecordDlgTest, DelayRowsAreEditedInPlaceAndEscapeDiscards) {
   MacroLibrary master = Library({u"a"});
   // A dn, 100 ms, B dn

@@ -43,6 +43,22 @@ TEST_F(ContentFlowTest, SaveWritesTheChangesUnderTheWaitCursorAndKeepsThem) {
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// A Save the keyboard left unanswered shows it as hung until a later Save gets its answers.
+TEST_F(ContentFlowTest, ASaveToAHungKeyboardShowsItAsNotAnswering) {
+  device.writeStatus = WriteStatus::NotConfirmed;
+  device.answering = false;
+  Edit();
+  Click(kSave);
+  host.Repaint();
+  EXPECT_NE(host.lastFrame.FindText(u"Connected, not answering"), nullptr);
+  EXPECT_EQ(host.lastFrame.FindText(u"Keyboard connected"), nullptr);
+  device.writeStatus = WriteStatus::Confirmed;
+  device.answering = true;
+  Click(kSave);
+  host.Repaint();
+  EXPECT_NE(host.lastFrame.FindText(u"Keyboard connected"), nullptr);
+}
+
 TEST_F(ContentFlowTest, SaveThatTheKeyboardDidNotConfirmSaysSoAndKeepsTheSavedCopy) {
   device.writeStatus = WriteStatus::NotConfirmed;
   Edit();

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -61,13 +62,15 @@ TEST_F(MainWindowTest, TrayMenuItemsFollowLanguage) {
   }
 }
 
-// The window and the tray icon's tip say whether a keyboard is connected, and follow it.
+// The window and the tray icon's tip say whether a keyboard is connected and answers, and follow
+// it.
 TEST_F(MainWindowTest, WindowAndTrayTipShowWhetherAKeyboardIsConnected) {
   struct Case {
     const char* language;
-    std::u16string_view connected, none;
-  } cases[] = {{"english", u"Keyboard connected", u"No keyboard connected"},
-               {"chinese", u"键盘已连接", u"未连接键盘"}};
+    std::u16string_view connected, none, silent, silentTip;
+  } cases[] = {{"english", u"Keyboard connected", u"No keyboard connected",
+                u"Connected, not answering", u"Keyboard connected but not answering"},
+               {"chinese", u"键盘已连接", u"未连接键盘", u"已连接，无响应", u"键盘已连接但无响应"}};
   for (const Case& c : cases) {
     FakeServices desktop;
     desktop.settings.values["Language"] = c.language;
@@ -78,8 +81,10 @@ TEST_F(MainWindowTest, WindowAndTrayTipShowWhetherAKeyboardIsConnected) {
     FakeWindowHost h(w);
     w.Attach(h);
     w.OnInitDialog();
-    const auto expectShown = [&](std::u16string_view text, const char* lamp) {
-      EXPECT_EQ(desktop.tray.tip, u"Tarsel Gaming Keyboard \u2014 " + std::u16string(text));
+    const auto expectShown = [&](std::u16string_view text, const char* lamp,
+                                 std::optional<std::u16string_view> tip = std::nullopt) {
+      EXPECT_EQ(desktop.tray.tip,
+                u"Tarsel Gaming Keyboard \u2014 " + std::u16string(tip.value_or(text)));
       h.Repaint();
       const DrawCall* label = h.lastFrame.FindText(text);
       ASSERT_NE(label, nullptr) << c.language;
@@ -93,6 +98,13 @@ TEST_F(MainWindowTest, WindowAndTrayTipShowWhetherAKeyboardIsConnected) {
     expectShown(c.none, "link-off.png");
 
     d.commandOpen = true;  // back, and read again
+    h.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);
+    expectShown(c.connected, "link-on.png");
+
+    d.answering = false;  // hung: the reads after a refresh went unanswered
+    h.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);
+    expectShown(c.silent, "link-off.png", c.silentTip);
+    d.answering = true;  // it answers again
     h.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);
     expectShown(c.connected, "link-on.png");
   }

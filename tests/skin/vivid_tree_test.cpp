@@ -197,6 +197,27 @@ TEST_F(VividTreeTest, MouseSelectsOnTextAndTogglesOnGlyph) {
   EXPECT_EQ(tree.GetSelectedItem(), run);
 }
 
+// A double click on a category opens or closes it, as in any tree; on a plain item, on the glyph
+// (whose presses toggle already) and outside the items it changes nothing.
+TEST_F(VividTreeTest, DoubleClickOnACategoryOpensOrClosesIt) {
+  const Rect mediaRow = *tree.GetItemTextRect(media);
+  const Point onText{mediaRow.left + 20, mediaRow.top + 5};
+  tree.OnMouseDown(onText.x, onText.y);
+  EXPECT_TRUE(tree.OnMouseDoubleClick(onText.x, onText.y));
+  EXPECT_TRUE(tree.IsExpanded(media));
+  EXPECT_EQ(tree.GetSelectedItem(), media);
+  EXPECT_TRUE(tree.OnMouseDoubleClick(onText.x, onText.y));
+  EXPECT_FALSE(tree.IsExpanded(media));
+
+  const Rect runRow = *tree.GetItemTextRect(run);
+  EXPECT_FALSE(tree.OnMouseDoubleClick(runRow.left + 20, runRow.top + 5));
+  const int glyphX = mediaRow.left + 7 - 9 - 2 + 4;
+  EXPECT_FALSE(tree.OnMouseDoubleClick(glyphX, mediaRow.top + 8));
+  EXPECT_FALSE(tree.IsExpanded(media));
+  EXPECT_FALSE(tree.OnMouseDoubleClick(100, 60 + 150));
+  EXPECT_FALSE(tree.OnMouseDoubleClick(5, 65));
+}
+
 TEST_F(VividTreeTest, KeyboardNavigation) {
   tree.Expand(shortcut, VividTree::ExpandAction::Expand);
   struct Step {

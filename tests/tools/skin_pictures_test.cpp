@@ -404,7 +404,8 @@ TEST_F(LabelContrast, TheConnectionStateIsReadableOnTheKeyboardCard) {
   for (Language language : kLanguages) {
     const QImage background = LoadSkin(language, EntryNamed("main.png"));
     for (std::u16string_view text :
-         {u"Keyboard connected", u"No keyboard connected", u"键盘已连接", u"未连接键盘"}) {
+         {u"Keyboard connected", u"No keyboard connected", u"Connected, not answering",
+          u"键盘已连接", u"未连接键盘", u"已连接，无响应"}) {
       Check(Utf16(text), 806, 164, 13, background, QPoint(0, 0),
             Text(LanguageFolder(language)).toStdString() + "main.png under \"" +
                 Utf16(text).toStdString() + "\"",

@@ -81,8 +81,14 @@ bool WholeDeviceSequences::WaitForAck(bool pauseBeforeFirstTest) {
   const auto maxPolls = std::max<int64_t>(1, options_.ackTimeout / options_.ackPoll);
   if (pauseBeforeFirstTest) clock_.Sleep(options_.ackPoll);
   for (int64_t polls = 0;; ++polls) {
-    if (ackFlag_.IsSet()) return true;
-    if (polls >= maxPolls || clock_.Now() - start >= options_.ackTimeout) return false;
+    if (ackFlag_.IsSet()) {
+      link_.NoteKeyboardAnswer(true);
+      return true;
+    }
+    if (polls >= maxPolls || clock_.Now() - start >= options_.ackTimeout) {
+      link_.NoteKeyboardAnswer(false);
+      return false;
+    }
     clock_.Sleep(options_.ackPoll);
   }
 }

@@ -130,6 +130,30 @@ TEST_F(QtEditFieldTest, SitsOnTheWindowAtItsRectangleWithItsLook) {
   EXPECT_FALSE(edit->IsEnabled());
 }
 
+// A disabled field looks disabled although its colours were set: the macro manager's loop field
+// is disabled while its box is not ticked.
+TEST_F(QtEditFieldTest, ADisabledFieldLooksDisabled) {
+  auto edit = Make(1);  // black on white, as the loop field
+  edit->SetText(u"250");
+  const QImage enabled = Line(*edit).grab().toImage();
+  edit->SetEnabled(false);
+  const QImage disabled = Line(*edit).grab().toImage();
+  ASSERT_EQ(enabled.size(), disabled.size());
+  // Every pixel is lighter or the same, and the fill is no longer white.
+  bool lighterText = false;
+  for (int y = 0; y < enabled.height(); ++y) {
+    for (int x = 0; x < enabled.width(); ++x) {
+      const int before = qGray(enabled.pixel(x, y));
+      const int after = qGray(disabled.pixel(x, y));
+      if (before < 100 && after > before + 40) lighterText = true;
+    }
+  }
+  EXPECT_TRUE(lighterText) << "the text fades";
+  const QPoint corner(2, 2);
+  EXPECT_EQ(enabled.pixelColor(corner), QColor(255, 255, 255));
+  EXPECT_LT(qGray(disabled.pixel(corner)), 250) << "the fill greys";
+}
+
 // Whatever way text comes in, the digits-only rule and the maximum length hold.
 TEST_F(QtEditFieldTest, TypingPastingAndSettingKeepTheLimits) {
   EditFieldOptions options;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -76,6 +78,52 @@ TEST(QtKeySourceTest, PressesOnlyModeTellsPressesAndRepeatsButNoReleases) {
   EXPECT_FALSE(ParseHookKeyParam(std::get<2>(sink.posted[0])).release);
   const HookKeyEvent repeat = ParseHookKeyParam(std::get<2>(sink.posted[1]));
   EXPECT_TRUE(repeat.repeat && !repeat.release);
+}
+
+// Under X11 the toolkit often fails to mark auto-repeat: a held key arrives as release-press pairs
+// that share the window system's time. Such a pair is a repeat; a release and press by hand
+// never share a millisecond.
+TEST(QtKeySourceTest, UnmarkedReleasePressPairsAtOneInstantAreRepeats) {
+  for (KeyCaptureMode mode : {KeyCaptureMode::PressesAndReleases, KeyCaptureMode::PressesOnly}) {
+    QWidget widget;
+    QtKeySource source;
+    PostedKeys sink;
+    ASSERT_TRUE(source.Install(sink, mode));
+    SendA(widget, QEvent::KeyPress, 1000, false);
+    for (quint64 t : {1660, 1700, 1740}) {  // held: the pairs as X11 gave them, unmarked
+      SendA(widget, QEvent::KeyRelease, t, false);
+      SendA(widget, QEvent::KeyPress, t, false);
+    }
+    SendA(widget, QEvent::KeyRelease, 1790, false);  // let go
+    SendA(widget, QEvent::KeyPress, 1850, false);    // pressed again by hand
+    SendA(widget, QEvent::KeyRelease, 1900, false);
+    // The last release is told once no repeat can follow it.
+    QElapsedTimer waited;
+    waited.start();
+    const std::size_t expected = mode == KeyCaptureMode::PressesAndReleases ? 7u : 5u;
+    while (sink.posted.size() < expected && waited.elapsed() < 2000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    std::vector<std::pair<bool, bool>> told;  // release, repeat
+    for (const auto& [message, wParam, lParam] : sink.posted) {
+      const HookKeyEvent event = ParseHookKeyParam(lParam);
+      told.emplace_back(event.release, event.repeat);
+    }
+    using Told = std::vector<std::pair<bool, bool>>;
+    if (mode == KeyCaptureMode::PressesAndReleases) {
+      EXPECT_EQ(told, (Told{{false, false},
+                            {false, true},
+                            {false, true},
+                            {false, true},
+                            {true, false},
+                            {false, false},
+                            {true, false}}));
+    } else {
+      EXPECT_EQ(
+          told,
+          (Told{{false, false}, {false, true}, {false, true}, {false, true}, {false, false}}));
+    }
+  }
 }
 
 // Real key events to a skinned window with an edit, and to a standard dialog over it.
@@ -196,6 +244,25 @@ TEST_F(QtKeyCaptureTest, EnterAndEscapeAreCapturedAndNeverReachTheWindow) {
   EXPECT_EQ(sink.keys, (Keys{{0x0D, false}, {0x1B, false}, {0x1B, false}}));
   EXPECT_TRUE(host.Widget().isVisible());
   EXPECT_EQ(handler.keyDowns, 0) << "the window's own key handling sees nothing";
+}
+
+// The Menu key first asks the focused widget for its context menu; while keys are captured it is
+// captured like any other key. A right click still opens the field's menu.
+TEST_F(QtKeyCaptureTest, TheMenuKeyIsCapturedAndOpensNoMenu) {
+  ASSERT_TRUE(source.Install(sink, KeyCaptureMode::PressesOnly));
+  QContextMenuEvent fromKey(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                            edit->mapToGlobal(QPoint(5, 5)));
+  EXPECT_TRUE(QApplication::sendEvent(edit, &fromKey)) << "taken by the capture";
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  Tap(Qt::Key_Menu, 135);
+  EXPECT_EQ(sink.keys, (Keys{{0x5D, false}}));
+
+  QContextMenuEvent fromMouse(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              edit->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(edit, &fromMouse);
+  QWidget* menu = QApplication::activePopupWidget();
+  EXPECT_NE(menu, nullptr) << "the mouse's context menu stays";
+  if (menu) menu->close();
 }
 
 TEST_F(QtKeyCaptureTest, StandardDialogsOverTheWindowKeepTheirKeys) {

@@ -79,5 +79,28 @@ TEST(QtMacroManagerTest, RecordsRealKeyEventsAtTheTimesTheyHappened) {
             (std::vector<uint8_t>{0x01, 0x04, 0xFF, 0x04, 0x00, 0x96, 0x00, 0x00}));
 }
 
+// The Chinese label of the delay option leaves its tick box room: no text pixel in the strip just
+// left of the box.
+TEST(QtMacroManagerTest, TheChineseDelayLabelLeavesItsTickBoxRoom) {
+  MacroManagerRig rig;
+  MacroLibrary master{};
+  master.records[0].SetName(u"Macro_001");
+  master.records[0].SetLoopCount(1);
+  CMacroRecordDlg::Placement placement{nullptr, (rig.folder.path() / "png/chinese/").string(),
+                                       Language::Chinese};
+  rig.dlg.Open(master, placement);
+  QWidget& w = rig.Widget();
+  QApplication::processEvents();
+  const QImage shot = w.grab().toImage();
+  int textPixels = 0;
+  for (int y = 168; y <= 182; ++y) {
+    for (int x = 362; x <= 367; ++x) {
+      if (qGray(shot.pixel(x, y)) > 150) ++textPixels;
+    }
+  }
+  EXPECT_EQ(textPixels, 0);
+  (void)rig.dlg.Close(master, kMacroManagerCancel);
+}
+
 }  // namespace
 }  // namespace tarsel::testing
