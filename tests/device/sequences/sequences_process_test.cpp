@@ -187,6 +187,32 @@ TEST_F(SequencesTest, UnacknowledgedWriteStopsAndIsSentAgainByTheNextSave) {
   (void)saved;
 }
 
+// The link tells a keyboard that leaves requests unanswered (replies, pages, acknowledgements)
+// from one that answers, so that the window can say so; reopening and any answer clear it.
+TEST_F(SequencesTest, TheLinkTellsWhenTheKeyboardStopsAnswering) {
+  options_.ackTimeout = std::chrono::milliseconds(300);
+  StartSim({"--stall-after", "1"});
+  EXPECT_FALSE(link_->KeyboardSilent()) << "nothing was asked yet";
+  EXPECT_FALSE(sequences_->InitialRead(config_.block, config_.firmwareVersion));
+  EXPECT_TRUE(link_->KeyboardSilent());
+
+  StopSim();
+  StartSim({"--drop-acks"});  // plugged in again: reads are answered, writes are not
+  EXPECT_FALSE(link_->KeyboardSilent());
+  ReadKeyboard();
+  EXPECT_FALSE(link_->KeyboardSilent());
+  config_.block.keyMap[5] = {0, 0, 0x04, 0};
+  EXPECT_EQ(sequences_->WriteChanges(config_.block, config_.savedBlock).status,
+            WriteStatus::NotConfirmed);
+  EXPECT_TRUE(link_->KeyboardSilent());
+  std::array<uint8_t, 4> version{};
+  {
+    auto lock = link_->LockCommands();
+    EXPECT_EQ(sequences_->Commands().GetVersion(version), HidStatus::Ok);
+  }
+  EXPECT_FALSE(link_->KeyboardSilent()) << "it answered again";
+}
+
 TEST_F(SequencesTest, KeyboardVanishingMidReadEndsTheReadAndLeavesTheBlock) {
   StartSim({"--exit-after", "40"});
   config_.block.brightness = 33;
