@@ -213,8 +213,11 @@ void SimServer::Log(std::string_view kind, std::span<const uint8_t> report) {
 }
 
 void SimServer::FlushEvents() {
+  // The keyboard sends every event whether or not a host reads the interface, as a USB keyboard
+  // sends them to the kernel, which reads its event interface all the time: logged either way.
   while (auto report = keyboard_.TakeEvent()) {
-    if (Broadcast(Role::Event, *report)) keyboard_.Sent(ModelInterface::Event, *report);
+    Broadcast(Role::Event, *report);
+    keyboard_.Sent(ModelInterface::Event, *report);
   }
 }
 

@@ -55,8 +55,11 @@ bool MountedAt(const std::string& point, const std::string& type) {
   return false;
 }
 
+// The file system itself is registered only once a function instance exists; before that the
+// module's presence (or FunctionFS built in, already registered) is what tells.
 bool FunctionFsKnown() {
-  return ReadWhole("/proc/filesystems").find("\tfunctionfs\n") != std::string::npos;
+  return Exists("/sys/module/usb_f_fs") ||
+         ReadWhole("/proc/filesystems").find("\tfunctionfs\n") != std::string::npos;
 }
 
 std::vector<std::string> Entries(const std::string& folder) {
@@ -180,7 +183,7 @@ std::optional<std::string> UsbGadget::Create() {
     const auto problem = Modprobe("usb_f_fs");
     if (!FunctionFsKnown()) {
       return "the kernel has no FunctionFS (module usb_f_fs: " +
-             problem.value_or("loaded, but no functionfs file system") + ")";
+             problem.value_or("loaded, but /sys/module/usb_f_fs is missing") + ")";
     }
   }
   controller_ = DummyController();
@@ -208,7 +211,14 @@ std::optional<std::string> UsbGadget::Create() {
   };
   for (const std::string& folder :
        {gadget_, gadget_ + "/strings/0x409", config, config + "/strings/0x409", function_}) {
-    if (mkdir(folder.c_str(), 0755) != 0) return fail("cannot make " + folder);
+    if (mkdir(folder.c_str(), 0755) != 0) {
+      // configfs knows function types only from loaded modules.
+      if (folder == function_ && errno == ENOENT) {
+        Remove();
+        return "the kernel has no FunctionFS function (module usb_f_fs)";
+      }
+      return fail("cannot make " + folder);
+    }
     made_.push_back(folder);
   }
   const std::pair<std::string, std::string> attributes[] = {

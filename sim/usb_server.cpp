@@ -28,7 +28,10 @@ constexpr auto kEnumerationTimeout = 20s;
 // usbhid gives up on a control request after 5 s; a request left unanswered is let go after that.
 constexpr auto kHoldUnanswered = 5500ms;
 // An input report nobody reads for this long has no host: dropped, as the socket simulator does.
-constexpr auto kUndelivered = 500ms;
+constexpr auto kUndelivered = 250ms;
+// The host takes an input report within a millisecond or two of its sending when it reads the
+// interface at all; the kernel tells us a moment after the host saw it.
+constexpr auto kSettle = 30ms;
 // --exit-after: how long the last acknowledgements may take before the device goes.
 constexpr auto kDrain = 200ms;
 constexpr std::size_t kMaxQueuedEvents = 64;
@@ -266,7 +269,26 @@ void UsbServer::ReadControlEvents() {
   }
 }
 
+void UsbServer::SettleDeliveries() {
+  for (;;) {
+    std::optional<Clock::time_point> until;
+    for (const std::optional<Sending>* sending : {&eventInFlight_, &pageInFlight_}) {
+      if (*sending && (!until || (*sending)->since + kSettle > *until)) {
+        until = (*sending)->since + kSettle;
+      }
+    }
+    const Clock::time_point now = Clock::now();
+    if (!until || now >= *until) return;
+    pollfd completions{io_->EventFd(), POLLIN, 0};
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*until - now);
+    if (poll(&completions, 1, static_cast<int>(wait.count())) < 0 && errno != EINTR) return;
+    for (const AsyncIo::Completion& completion : io_->Reap()) HandleCompletion(completion);
+  }
+}
+
 void UsbServer::HandleSetup(const usb_ctrlrequest& request) {
+  // The host asks only after it took what it was reading: that goes in the log first.
+  SettleDeliveries();
   SetupPacket setup;
   setup.requestType = request.bRequestType;
   setup.request = request.bRequest;

@@ -53,6 +53,8 @@ class UsbServer {
 
   void HandleSignals();
   void ReadControlEvents();
+  // Waits (briefly) for the input reports in flight that the host is still taking.
+  void SettleDeliveries();
   void HandleSetup(const usb_ctrlrequest& request);
   void HandleCompletion(const AsyncIo::Completion& completion);
   void AcceptControlClients();

@@ -326,6 +326,9 @@ TEST_F(TarselctlTest, ReportLogHasTheSimulatorsFormatAndItsLines) {
   }
   std::vector<std::string> simLines;
   for (const auto& report : sim_->Log()) {
+    // The keyboard acknowledges the read's opening command on its event interface, which read
+    // does not open: that report is in the keyboard's log alone.
+    if (report.kind == "event") continue;
     std::string entry = report.kind;
     for (uint8_t byte : report.bytes) {
       char hex[4];
