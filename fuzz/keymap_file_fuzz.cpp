@@ -30,8 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // What loading does next, then everything that shows or acts on what was loaded.
   tarsel::ResetKeyCodes(config->store);
   tarsel::DeriveWinLock(config->block);
-  (void)tarsel::KeymapText(config->block, config->store, labels);
-  (void)tarsel::KeymapJson(config->block, config->store, labels);
+  // Shown with its key assignments, and as a file of the configuration alone.
+  const tarsel::ActionStore* store = size % 4 < 2 ? &config->store : nullptr;
+  (void)tarsel::KeymapText(config->block, store, labels);
+  (void)tarsel::KeymapJson(config->block, store, labels);
   for (const tarsel::ActionRecord& record : config->store.records) {
     (void)tarsel::SplitHostActionPath(tarsel::RecordPath(record));
   }

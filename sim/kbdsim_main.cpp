@@ -9,6 +9,7 @@
 #include "press_client.h"
 #include "sim_server.h"
 #include "socket_protocol.h"
+#include "tarsel_version.h"
 #include "usb_server.h"
 
 namespace {
@@ -18,6 +19,7 @@ constexpr char kUsage[] =
     "                     [--stall-after N] [--exit-after N]\n"
     "       tarsel-kbdsim press KEYCODE [--dir FOLDER]\n"
     "       tarsel-kbdsim unplug|plug [--dir FOLDER]\n"
+    "       tarsel-kbdsim --help | --version\n"
     "A simulated Tarsel Gaming Keyboard on Unix sockets in $XDG_RUNTIME_DIR/tarsel/ (or FOLDER),\n"
     "found by tarsel and tarselctl like a real keyboard: starting it is plugging the keyboard in,\n"
     "stopping it (Ctrl+C) is unplugging it.\n"
@@ -41,6 +43,10 @@ int main(int argc, char** argv) {
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("tarsel-kbdsim %s\n", tarsel::kTarselVersion);
       return 0;
     }
   }

@@ -50,4 +50,14 @@ std::variant<FileArgument, std::string> ParseFileArgument(std::string_view comma
   return FileArgument{*file, json};
 }
 
+std::variant<bool, std::string> ParseJsonOnly(std::string_view command,
+                                              const std::vector<std::string>& args) {
+  bool json = false;
+  for (const std::string& arg : args) {
+    if (arg != "--json") return std::string(command) + ": unexpected argument '" + arg + "'";
+    json = true;
+  }
+  return json;
+}
+
 }  // namespace tarsel

@@ -32,4 +32,9 @@ struct FileArgument {
 std::variant<FileArgument, std::string> ParseFileArgument(std::string_view command,
                                                           const std::vector<std::string>& args);
 
+// The words after a command whose only option is --json: whether it was given, or a one-line
+// problem ("list: unexpected argument 'x'").
+std::variant<bool, std::string> ParseJsonOnly(std::string_view command,
+                                              const std::vector<std::string>& args);
+
 }  // namespace tarsel

@@ -111,7 +111,7 @@ std::string DescribeEntry(const KeyMapEntry& entry) {
   return text;
 }
 
-std::string KeymapText(const DeviceStateBlock& block, const ActionStore& store,
+std::string KeymapText(const DeviceStateBlock& block, const ActionStore* store,
                        const KeyLabels& labels) {
   std::ostringstream out;
   const std::string effectName = EffectText(block.effect);
@@ -139,8 +139,12 @@ std::string KeymapText(const DeviceStateBlock& block, const ActionStore& store,
         << (KeyEnabled(block, k) ? "" : " (disabled)") << "\n";
   }
   out << "actions:\n";
-  for (std::size_t i = 0; i < store.records.size(); ++i) {
-    const ActionRecord& record = store.records[i];
+  if (!store) {
+    out << "  (none in this file: it holds the configuration without the key assignments; "
+           "loading it keeps the program's own)\n";
+  }
+  for (std::size_t i = 0; store && i < store->records.size(); ++i) {
+    const ActionRecord& record = store->records[i];
     if (!IsAssigned(record)) continue;
     out << "  " << i << " " << KeyCodeName(labels, record.keyCode) << ": " << KindName(record.kind)
         << RecordDetail(record, labels) << "\n";
@@ -156,10 +160,10 @@ std::string KeymapText(const DeviceStateBlock& block, const ActionStore& store,
   return out.str();
 }
 
-std::string KeymapJson(const DeviceStateBlock& block, const ActionStore& store,
+std::string KeymapJson(const DeviceStateBlock& block, const ActionStore* store,
                        const KeyLabels& labels) {
   std::ostringstream out;
-  out << "{\n  \"lighting\": {\"effect\": " << int{block.effect}
+  out << "{\n  \"empty\": false,\n  \"lighting\": {\"effect\": " << int{block.effect}
       << ", \"effectName\": " << JsonString(EffectText(block.effect))
       << ", \"speed\": " << int{block.speed} << ", \"brightness\": " << int{block.brightness}
       << ", \"colorChoice\": " << int{block.colorChoice}
@@ -185,10 +189,14 @@ std::string KeymapJson(const DeviceStateBlock& block, const ActionStore& store,
     }
     out << "]}";
   }
+  if (!store) {
+    out << "\n  ],\n  \"actions\": null\n}\n";
+    return out.str();
+  }
   out << "\n  ],\n  \"actions\": [";
   bool first = true;
-  for (std::size_t i = 0; i < store.records.size(); ++i) {
-    const ActionRecord& record = store.records[i];
+  for (std::size_t i = 0; i < store->records.size(); ++i) {
+    const ActionRecord& record = store->records[i];
     if (!IsAssigned(record)) continue;
     out << (first ? "" : ",") << "\n    {\"record\": " << i
         << ", \"label\": " << JsonString(KeyCodeName(labels, record.keyCode))

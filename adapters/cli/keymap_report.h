@@ -11,9 +11,10 @@
 
 namespace tarsel {
 
-std::string KeymapText(const DeviceStateBlock& block, const ActionStore& store,
+// store is null for a file of the configuration alone, which holds no key assignment records.
+std::string KeymapText(const DeviceStateBlock& block, const ActionStore* store,
                        const KeyLabels& labels);
-std::string KeymapJson(const DeviceStateBlock& block, const ActionStore& store,
+std::string KeymapJson(const DeviceStateBlock& block, const ActionStore* store,
                        const KeyLabels& labels);
 
 // The key's label without its padding ("Esc", "Volume UP"), or "0x07" for a code without one.

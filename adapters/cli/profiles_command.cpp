@@ -1,7 +1,10 @@
 #include "cli/profiles_command.h"
 
 #include <ostream>
+#include <variant>
 
+#include "cli/file_input.h"
+#include "cli/report_text.h"
 #include "cli/tarselctl.h"
 #include "config/keymap_file.h"
 #include "config/utf_text.h"
@@ -11,10 +14,21 @@ namespace tarsel {
 
 CommandResult RunProfilesCommand(const std::vector<std::string>& args,
                                  const std::filesystem::path& dataFolder, std::ostream& out) {
-  if (!args.empty()) return {kExitBadInput, "profiles: unexpected argument '" + args[0] + "'"};
+  const auto parsed = ParseJsonOnly("profiles", args);
+  if (const auto* problem = std::get_if<std::string>(&parsed)) return {kExitBadInput, *problem};
   ProfileShelf shelf(ProfileFolderOf(dataFolder));
   shelf.Rescan();
-  for (const ProfileEntry& row : shelf.Rows()) out << Utf16ToUtf8(row.name) << "\n";
+  if (!std::get<bool>(parsed)) {
+    for (const ProfileEntry& row : shelf.Rows()) out << Utf16ToUtf8(row.name) << "\n";
+    return {};
+  }
+  out << "{\n  \"profiles\": [";
+  const std::vector<ProfileEntry>& rows = shelf.Rows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    out << (i ? ",\n" : "\n") << "    {\"name\": " << JsonString(Utf16ToUtf8(rows[i].name))
+        << ", \"file\": " << JsonString(rows[i].path.string()) << "}";
+  }
+  out << (rows.empty() ? "]\n}\n" : "\n  ]\n}\n");
   return {};
 }
 

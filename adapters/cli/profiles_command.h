@@ -14,8 +14,9 @@
 
 namespace tarsel {
 
-// args are the words after "profiles". Prints the profile names, one a line, in list order. A
-// missing Configure folder holds none; nothing is created.
+// args are the words after "profiles" ([--json]). Prints the profile names, one a line, in list
+// order, or with --json their names and files. A missing Configure folder holds none; nothing is
+// created.
 CommandResult RunProfilesCommand(const std::vector<std::string>& args,
                                  const std::filesystem::path& dataFolder, std::ostream& out);
 

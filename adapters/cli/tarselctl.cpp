@@ -12,11 +12,13 @@
 #include "cli/assign_command.h"
 #include "cli/file_input.h"
 #include "cli/keymap_report.h"
+#include "cli/list_report.h"
 #include "cli/macros_command.h"
 #include "cli/message_loop.h"
 #include "cli/profiles_command.h"
 #include "cli/report_text.h"
 #include "cli/setting_change.h"
+#include "cli/show_command.h"
 #include "config/atomic_file.h"
 #include "config/autostart_entry.h"
 #include "config/configuration.h"
@@ -34,6 +36,7 @@
 #include "platform/messages.h"
 #include "platform/system_clock.h"
 #include "posix/posix_shell.h"
+#include "tarsel_version.h"
 
 namespace tarsel {
 
@@ -189,39 +192,47 @@ int KeepInProgramKeymap(Context& context, const Configuration& config) {
 }
 
 int RunList(Context& context, const std::vector<std::string>& args) {
-  if (!args.empty())
-    return Fail(context, kExitBadInput, "list: unexpected argument '" + args[0] + "'");
+  const auto parsed = ParseJsonOnly("list", args);
+  if (const auto* problem = std::get_if<std::string>(&parsed)) {
+    return Fail(context, kExitBadInput, *problem);
+  }
+  const bool json = std::get<bool>(parsed);
+  const auto print = [&](const std::optional<ListedKeyboard>& listed) {
+    context.env.out << (json ? ListJson(listed) : ListText(listed));
+  };
   DiscardingSink sink;
   Keyboard keyboard(context, sink);
-  const auto command = keyboard.Link().FindInterfacePath(kCommandInterfaceMarker);
-  const auto event = keyboard.Link().FindInterfacePath(kEventInterfaceMarker);
-  if (!command && !event) return Fail(context, kExitNoKeyboard, "no keyboard found");
-  context.env.out << "keyboard 04d9:a1dd\n";
-  context.env.out << "  command interface: " << EscapedText(command.value_or("(absent)")) << "\n";
-  context.env.out << "  event interface: " << EscapedText(event.value_or("(absent)")) << "\n";
-  std::array<uint8_t, 4> version{};
-  bool haveVersion = false;
-  if (command && keyboard.OpenCommand()) {
+  ListedKeyboard listed;
+  listed.commandInterface = keyboard.Link().FindInterfacePath(kCommandInterfaceMarker);
+  listed.eventInterface = keyboard.Link().FindInterfacePath(kEventInterfaceMarker);
+  if (!listed.commandInterface && !listed.eventInterface) {
+    print(std::nullopt);
+    return Fail(context, kExitNoKeyboard, "no keyboard found");
+  }
+  if (listed.commandInterface && keyboard.OpenCommand()) {
+    listed.access = ListedKeyboard::Access::Open;
     auto lock = keyboard.Link().LockCommands();
-    haveVersion = keyboard.Sequences().Commands().GetVersion(version) == HidStatus::Ok;
-  } else if (command) {
+    std::array<uint8_t, 4> version{};
+    if (keyboard.Sequences().Commands().GetVersion(version) == HidStatus::Ok) {
+      listed.firmware = version;
+    }
+  } else if (listed.commandInterface) {
     // Present but closed to this user is no missing keyboard: say so, and how to open it.
-    const HidOpenProblem problem = keyboard.Transport().DiagnoseOpen(*command);
+    const HidOpenProblem problem = keyboard.Transport().DiagnoseOpen(*listed.commandInterface);
     if (problem.permissionDenied) {
-      context.env.out << "  access: denied\n";
       // The transport's words as they are (Fail escapes what a terminal would act on).
       const std::u16string reason =
           Utf8ToUtf16(problem.message)
               .value_or(Utf8ToUtf16(EscapedText(problem.message)).value_or(u"?"));
       const KeyboardAccessText text = KeyboardClosedToUserText(reason);
-      return Fail(context, kExitNoPermission,
-                  Utf16ToUtf8(Pick(context.env.language, text.english, text.chinese)));
+      listed.access = ListedKeyboard::Access::Denied;
+      listed.problem = Utf16ToUtf8(Pick(context.env.language, text.english, text.chinese));
     }
   }
-  context.env.out << "  firmware: "
-                  << (haveVersion ? std::to_string(version[0]) + "." + std::to_string(version[1])
-                                  : std::string("(no answer)"))
-                  << "\n";
+  print(listed);
+  if (listed.access == ListedKeyboard::Access::Denied) {
+    return Fail(context, kExitNoPermission, listed.problem);
+  }
   return kExitOk;
 }
 
@@ -252,7 +263,7 @@ int RunRead(Context& context, const std::vector<std::string>& args) {
   if (!output) {
     context.env.out << "firmware: " << int{config->firmwareVersion[0]} << "."
                     << int{config->firmwareVersion[1]} << "\n"
-                    << KeymapText(config->block, config->store, KeyLabels::BuildKeyLabels());
+                    << KeymapText(config->block, &config->store, KeyLabels::BuildKeyLabels());
     return kExitOk;
   }
   const FileStatus status =
@@ -260,22 +271,6 @@ int RunRead(Context& context, const std::vector<std::string>& args) {
   if (!status.ok()) {
     return Fail(context, kExitFileFailed, output->string() + ": " + DescribeFileStatus(status));
   }
-  return kExitOk;
-}
-
-int RunShow(Context& context, const std::vector<std::string>& args) {
-  const auto parsed = ParseFileArgument("show", args);
-  if (const auto* problem = std::get_if<std::string>(&parsed)) {
-    return Fail(context, kExitBadInput, *problem);
-  }
-  const auto& [file, json] = std::get<FileArgument>(parsed);
-  auto config = std::make_unique<Configuration>();
-  if (auto problem = LoadKeymapExactly(file, *config)) {
-    return Fail(context, kExitBadInput, *problem);
-  }
-  const KeyLabels labels = KeyLabels::BuildKeyLabels();
-  context.env.out << (json ? KeymapJson(config->block, config->store, labels)
-                           : KeymapText(config->block, config->store, labels));
   return kExitOk;
 }
 
@@ -403,6 +398,10 @@ int Report(Context& context, const CommandResult& result) {
   return result.error.empty() ? result.exitCode : Fail(context, result.exitCode, result.error);
 }
 
+int RunShow(Context& context, const std::vector<std::string>& args) {
+  return Report(context, RunShowCommand(args, context.env.out));
+}
+
 int RunMacros(Context& context, const std::vector<std::string>& args) {
   return Report(context, RunMacrosCommand(args, context.env.out));
 }
@@ -417,15 +416,31 @@ int RunProfiles(Context& context, const std::vector<std::string>& args) {
 }
 
 int RunFolders(Context& context, const std::vector<std::string>& args) {
-  if (!args.empty()) {
-    return Fail(context, kExitBadInput, "folders: unexpected argument '" + args[0] + "'");
+  const auto parsed = ParseJsonOnly("folders", args);
+  if (const auto* problem = std::get_if<std::string>(&parsed)) {
+    return Fail(context, kExitBadInput, *problem);
   }
-  const auto shown = [](const fs::path& folder) {
-    return folder.empty() ? std::string("(none: set HOME)") : folder.string();
-  };
-  context.env.out << "data: " << shown(context.env.programFolder) << "\n"
-                  << "resources: " << shown(context.env.resourceFolder) << "\n"
-                  << "autostart entry: " << shown(context.env.autostartEntry) << "\n";
+  const std::pair<const char*, const fs::path*> folders[] = {
+      {"data", &context.env.programFolder},
+      {"resources", &context.env.resourceFolder},
+      {"autostart entry", &context.env.autostartEntry}};
+  if (std::get<bool>(parsed)) {
+    // Unknown folders are null rather than the text people read.
+    const char* const keys[] = {"data", "resources", "autostartEntry"};
+    context.env.out << "{";
+    for (std::size_t i = 0; i < std::size(folders); ++i) {
+      const fs::path& folder = *folders[i].second;
+      context.env.out << (i ? ",\n  \"" : "\n  \"") << keys[i] << "\": "
+                      << (folder.empty() ? std::string("null") : JsonString(folder.string()));
+    }
+    context.env.out << "\n}\n";
+    return kExitOk;
+  }
+  for (const auto& [name, folder] : folders) {
+    context.env.out << name << ": "
+                    << (folder->empty() ? std::string("(none: set HOME)") : folder->string())
+                    << "\n";
+  }
   return kExitOk;
 }
 
@@ -463,7 +478,7 @@ struct Subcommand {
 };
 
 constexpr Subcommand kSubcommands[] = {
-    {"list", "list", RunList},
+    {"list", "list [--json]", RunList},
     {"read", "read [-o FILE]", RunRead},
     {"show", "show FILE [--json]", RunShow},
     {"apply", "apply FILE | apply --profile NAME", RunApply},
@@ -471,8 +486,8 @@ constexpr Subcommand kSubcommands[] = {
     {"watch", "watch [--launch]", RunWatch},
     {"macros", "macros FILE [--json]", RunMacros},
     {"assign", "assign FILE KEY KIND [ARGS] [--macros LIBRARY]", RunAssign},
-    {"profiles", "profiles", RunProfiles},
-    {"folders", "folders", RunFolders},
+    {"profiles", "profiles [--json]", RunProfiles},
+    {"folders", "folders [--json]", RunFolders},
     {"autostart", "autostart on|off|status", RunAutostart},
 };
 
@@ -480,10 +495,20 @@ std::string Usage() {
   std::string text =
       "usage: tarselctl [--program-folder DIR] [--ack-timeout-ms N] [--log-reports FILE] COMMAND "
       "[ARGS]\n"
+      "       tarselctl --help | --version\n"
+      "Scripts the Tarsel Gaming Keyboard from a shell over the same files as the tarsel window.\n"
+      "options:\n"
       "  --program-folder DIR  the folder of keymap.bin and Configure/ (default: the data folder,\n"
       "                        see folders)\n"
+      "  --ack-timeout-ms N    how long to wait for each write's acknowledgement (10 to 60000)\n"
+      "  --log-reports FILE    write every report to and from the keyboard to FILE\n"
+      "  --help                print this text\n"
+      "  --version             print the version\n"
       "commands:\n";
   for (const Subcommand& command : kSubcommands) text += std::string("  ") + command.usage + "\n";
+  text +=
+      "--json: list, show, macros, profiles and folders print JSON instead of text; list prints\n"
+      "  it also when there is no keyboard (exit 2) and when it is closed to this user (exit 6)\n";
   text += "settings: " + SettingUsage() + "\n";
   text += AssignUsage();
   text +=
@@ -503,6 +528,10 @@ int RunTarselctl(const std::vector<std::string>& args, ToolEnvironment& environm
     const std::string& option = args[i];
     if (option == "-h" || option == "--help") {
       environment.out << Usage();
+      return kExitOk;
+    }
+    if (option == "--version") {
+      environment.out << "tarselctl " << kTarselVersion << "\n";
       return kExitOk;
     }
     if (i + 1 >= args.size()) return Fail(context, kExitBadInput, option + " needs a value");

@@ -55,6 +55,8 @@ std::variant<ProgramOptions, OptionProblem> ParseProgramOptions(std::span<const 
     const std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--log-reports") {
       if (i + 1 >= args.size()) return OptionProblem{"--log-reports needs a file"};
       options.reportLogPath = args[++i];

@@ -11,6 +11,7 @@ namespace tarsel {
 
 struct ProgramOptions {
   bool help = false;
+  bool version = false;
   // --log-reports FILE: every report to and from the keyboard goes to FILE.
   std::optional<std::string> reportLogPath;
 };

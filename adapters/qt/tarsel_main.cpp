@@ -33,6 +33,7 @@
 #include "qt_tray.h"
 #include "qt_window_host.h"
 #include "sim_socket_transport.h"
+#include "tarsel_version.h"
 #include "termination_signals.h"
 #include "toolkit_translations.h"
 #include "udev/udev_device_change_source.h"
@@ -60,11 +61,13 @@ class ReportLogOnClaim final : public tarsel::SingleInstanceGuard {
 };
 
 constexpr char kHelp[] =
-    "usage: tarsel [--log-reports FILE] [--help] [Qt options such as -platform NAME]\n"
+    "usage: tarsel [--log-reports FILE] [--help] [--version] [Qt options such as -platform NAME]\n"
     "The configuration utility of the Tarsel Gaming Keyboard: lighting, key functions, macros\n"
     "and profiles in a window; stays in the tray to carry out the programs, files and sounds\n"
     "bound to keys. A second start brings the running window to the front.\n"
     "  --log-reports FILE  write every report to and from the keyboard to FILE\n"
+    "  --help              print this text\n"
+    "  --version           print the version\n"
     "\n"
     "Files: keymap.bin, MacroDefine.bin and Configure/ beside the executable when its folder\n"
     "holds the skins (png/) and is writable; otherwise in $XDG_DATA_HOME/tarsel/\n"
@@ -87,6 +90,10 @@ int main(int argc, char* argv[]) {
   const tarsel::ProgramOptions& options = std::get<tarsel::ProgramOptions>(parsed);
   if (options.help) {
     std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("tarsel %s\n", tarsel::kTarselVersion);
     return 0;
   }
   QApplication app(argc, argv);

@@ -104,10 +104,8 @@ void WriteUtf16Field(std::span<uint8_t> field, std::u16string_view text) {
   field[2 * end + 1] = 0;
 }
 
-namespace {
-
-// Length of the well-formed UTF-8 sequence at the start of text, 0 when it is not one.
 std::size_t Utf8SequenceLength(std::string_view text) {
+  if (text.empty()) return 0;
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
   std::size_t length = 0;
@@ -133,8 +131,6 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   }
   return length;
 }
-
-}  // namespace
 
 std::string EscapedText(std::string_view text) {
   std::string out;

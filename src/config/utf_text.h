@@ -24,6 +24,10 @@ std::u16string ReadUtf16Field(std::span<const uint8_t> field);
 // terminator. Bytes after the terminator stay as they were.
 void WriteUtf16Field(std::span<uint8_t> field, std::u16string_view text);
 
+// Length of the well-formed UTF-8 sequence at the start of text (1 to 4), 0 when it is not one
+// (a stray or cut byte, an overlong form, a surrogate, past U+10FFFF) or text is empty.
+std::size_t Utf8SequenceLength(std::string_view text);
+
 // Text from the command line, a file or the keyboard as it may be shown inside a one-line message:
 // control characters, bytes that are not UTF-8 and the backslash itself become escapes ("\n",
 // "\x1B", "\\"), so that the message stays on its line and cannot drive the terminal.

@@ -33,5 +33,28 @@ TEST(EscapedText, KeepsPrintableTextAndEscapesWhatCouldBreakALineOrDriveATermina
   }
 }
 
+// Whatever the text, the literal is valid JSON and reads back as the text (bytes that are not
+// UTF-8 as U+FFFD, which is all JSON can carry).
+TEST(JsonString, EscapesWhatJsonForbidsOrATerminalActsOnAndReplacesWhatIsNotUtf8) {
+  struct Case {
+    std::string input;
+    std::string literal;
+  };
+  const Case cases[] = {
+      {"plain/path.bin", "\"plain/path.bin\""},
+      {"say \"hi\" \\ bye", "\"say \\\"hi\\\" \\\\ bye\""},
+      {"\xe6\xb8\xb8\xe6\x88\x8f", "\"\xe6\xb8\xb8\xe6\x88\x8f\""},  // Chinese stays as it is
+      {"a\nb\x1b[2J", "\"a\\u000Ab\\u001B[2J\""},
+      {"del\x7f c1 \xc2\x9b", "\"del\\u007F c1 \\u009B\""},
+      {"bad \xff\xfe end", "\"bad \\ufffd\\ufffd end\""},
+      {"cut \xe6\xb8", "\"cut \\ufffd\\ufffd\""},
+      {"overlong \xc0\xaf", "\"overlong \\ufffd\\ufffd\""},
+      {std::string("nul\0", 4), "\"nul\\u0000\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JsonString(c.input), c.literal) << c.literal;
+  }
+}
+
 }  // namespace
 }  // namespace tarsel

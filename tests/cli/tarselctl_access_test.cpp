@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/tarselctl.h"
+#include "fakes/json_reader.h"
 
 namespace tarsel {
 namespace {
@@ -34,15 +36,27 @@ struct Outcome {
   std::string err;
 };
 
-Outcome List(const HidOpenProblem& problem, Language language = Language::English) {
+// No keyboard at all.
+class NoKeyboard final : public HidTransport {
+ public:
+  std::vector<HidInterfaceInfo> Enumerate() override { return {}; }
+  std::unique_ptr<HidDevice> Open(const std::string&) override { return nullptr; }
+  HidOpenProblem DiagnoseOpen(const std::string&) override { return {}; }
+};
+
+Outcome RunWith(std::function<std::unique_ptr<HidTransport>()> transport,
+                const std::vector<std::string>& args, Language language = Language::English) {
   std::ostringstream out;
   std::ostringstream err;
-  ToolEnvironment environment{
-      {}, [problem] { return std::make_unique<ClosedKeyboard>(problem); }, {}, out, err, {}, {}, {},
-      {}};
+  ToolEnvironment environment{{}, std::move(transport), {}, out, err, {}, {}, {}, {}};
   environment.language = language;
-  const int code = RunTarselctl({"list"}, environment);
+  const int code = RunTarselctl(args, environment);
   return {code, out.str(), err.str()};
+}
+
+Outcome List(const HidOpenProblem& problem, Language language = Language::English,
+             const std::vector<std::string>& args = {"list"}) {
+  return RunWith([problem] { return std::make_unique<ClosedKeyboard>(problem); }, args, language);
 }
 
 TEST(TarselctlAccess, AKeyboardClosedToTheUserIsNamedWithTheFixNotCalledMissing) {
@@ -76,6 +90,54 @@ TEST(TarselctlAccess, AnotherFailureToOpenStaysAListedKeyboardWithoutAnswer) {
   EXPECT_EQ(outcome.exitCode, kExitOk);
   EXPECT_NE(outcome.out.find("firmware: (no answer)"), std::string::npos) << outcome.out;
   EXPECT_EQ(outcome.out.find("access: denied"), std::string::npos) << outcome.out;
+}
+
+// Scripts get JSON on stdout in every case, the error still one line on stderr with its exit code.
+TEST(TarselctlAccess, ListAsJsonSaysTheSameInEveryCase) {
+  using testing::ParseJson;
+  const struct Case {
+    std::string name;
+    Outcome outcome;
+    int exitCode;
+    std::size_t keyboards;
+    std::string access;   // of the keyboard listed
+    std::string problem;  // a part of it; empty for null
+  } cases[] = {
+      {"no keyboard", RunWith([] { return std::make_unique<NoKeyboard>(); }, {"list", "--json"}),
+       kExitNoKeyboard, 0, "", ""},
+      {"closed", List({true, kDenied}, Language::English, {"list", "--json"}), kExitNoPermission, 1,
+       "denied", "udev rule"},
+      {"closed, in Chinese", List({true, kDenied}, Language::Chinese, {"list", "--json"}),
+       kExitNoPermission, 1, "denied", "重新插入键盘"},
+      {"busy", List({false, "Device or resource busy"}, Language::English, {"list", "--json"}),
+       kExitOk, 1, "failed", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.outcome.exitCode, c.exitCode);
+    EXPECT_EQ(std::count(c.outcome.err.begin(), c.outcome.err.end(), '\n'),
+              c.exitCode == kExitOk ? 0 : 1)
+        << c.outcome.err;
+    const auto parsed = ParseJson(c.outcome.out);
+    ASSERT_TRUE(parsed.ok()) << parsed.error << "\n" << c.outcome.out;
+    const auto& keyboards = parsed.value["keyboards"].Items();
+    ASSERT_EQ(keyboards.size(), c.keyboards);
+    if (keyboards.empty()) continue;
+    const auto& keyboard = keyboards[0];
+    EXPECT_EQ(keyboard["usb"].Text(), "04d9:a1dd");
+    EXPECT_EQ(keyboard["commandInterface"].Text(), "/dev/hidraw3&mi_03");
+    EXPECT_EQ(keyboard["eventInterface"].Text(), "/dev/hidraw4&mi_03&col04");
+    EXPECT_EQ(keyboard["access"].Text(), c.access);
+    EXPECT_TRUE(keyboard["firmware"].IsNull());
+    if (c.problem.empty()) {
+      EXPECT_TRUE(keyboard["problem"].IsNull());
+    } else {
+      // The same words as on stderr, the transport's own among them.
+      EXPECT_NE(keyboard["problem"].Text().find(c.problem), std::string::npos);
+      EXPECT_NE(keyboard["problem"].Text().find(kDenied), std::string::npos);
+      EXPECT_EQ("tarselctl: " + keyboard["problem"].Text() + "\n", c.outcome.err);
+    }
+  }
 }
 
 }  // namespace

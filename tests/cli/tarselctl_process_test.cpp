@@ -23,6 +23,7 @@
 #include "config/file_bytes.h"
 #include "config/keymap_file.h"
 #include "device/sequences/device_regions.h"
+#include "fakes/json_reader.h"
 #include "fakes/kbdsim_process.h"
 
 namespace tarsel {
@@ -98,6 +99,33 @@ TEST_F(TarselctlTest, WithoutKeyboardEveryDeviceCommandSaysSo) {
     EXPECT_EQ(outcome.exitCode, 2) << args[0];
     EXPECT_EQ(outcome.err, "tarselctl: no keyboard found\n") << args[0];
   }
+}
+
+// The JSON a script reads names the simulated keyboard the same way as the text: its two
+// interfaces, opened, and its firmware version.
+TEST_F(TarselctlTest, ListAsJsonNamesTheKeyboardAndItsFirmware) {
+  StartSim();
+  const Outcome text = Run({"list"});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  const Outcome json = Run({"list", "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const auto parsed = testing::ParseJson(json.out);
+  ASSERT_TRUE(parsed.ok()) << parsed.error << "\n" << json.out;
+  ASSERT_EQ(parsed.value["keyboards"].Items().size(), 1u);
+  const testing::JsonValue& keyboard = parsed.value["keyboards"][0];
+  EXPECT_EQ(keyboard["access"].Text(), "open");
+  EXPECT_TRUE(keyboard["problem"].IsNull());
+  for (const char* field : {"commandInterface", "eventInterface", "firmware"}) {
+    ASSERT_FALSE(keyboard[field].IsNull()) << field;
+  }
+  EXPECT_NE(text.out.find("  command interface: " + keyboard["commandInterface"].Text() + "\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("  event interface: " + keyboard["eventInterface"].Text() + "\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("  firmware: " + keyboard["firmware"].Text() + "\n"), std::string::npos)
+      << text.out;
 }
 
 TEST_F(TarselctlTest, BadInputIsRefusedWithOneLineAndTouchesNothing) {

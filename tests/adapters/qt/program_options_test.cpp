@@ -1,5 +1,5 @@
-// The program's command line, read before the toolkit starts: help and mistakes are answered
-// without a display, and the toolkit's own options still reach the toolkit.
+// The program's command line, read before the toolkit starts: help, the version and mistakes are
+// answered without a display, and the toolkit's own options still reach the toolkit.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "real_program.h"
+#include "tarsel_version.h"
 
 namespace tarsel::testing {
 namespace {
@@ -31,7 +32,7 @@ TEST(ProgramOptions, HelpAndMistakesAreAnsweredWithoutADisplay) {
       {{"--help"}, 0, "usage: tarsel [--log-reports FILE]", ""},
       {{"-h"}, 0, "usage: tarsel", ""},
       {{"-platform", "offscreen", "--reverse", "--help"}, 0, "usage: tarsel", ""},
-      {{"--version"}, 2, "", "tarsel: unknown option '--version' (see --help)\n"},
+      {{"--version"}, 0, std::string("tarsel ") + kTarselVersion + "\n", ""},
       {{"-reverse", "-x"}, 2, "", "tarsel: unknown option '-x' (see --help)\n"},
       {{"--log-reports"}, 2, "", "tarsel: --log-reports needs a file\n"},
       {{"-platform"}, 2, "", "tarsel: a value is missing after '-platform' (see --help)\n"},
