@@ -2,14 +2,15 @@
 # shellcheck shell=bash
 
 TARSEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-# `file` is what CPack's DEB generator reads the programs' library dependencies with.
+# `file` is what CPack's DEB generator reads the programs' library dependencies with, help2man
+# writes the manual pages from the programs' --help, and lintian checks the package.
 TARSEL_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n libgl-dev libhidapi-dev libudev-dev
   xvfb xauth libxtst-dev fonts-liberation fonts-wqy-microhei
   clang-14 libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file help2man lintian
 )
 
 as_root() {

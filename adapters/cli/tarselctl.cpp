@@ -497,6 +497,7 @@ std::string Usage() {
       "[ARGS]\n"
       "       tarselctl --help | --version\n"
       "Scripts the Tarsel Gaming Keyboard from a shell over the same files as the tarsel window.\n"
+      "\n"
       "options:\n"
       "  --program-folder DIR  the folder of keymap.bin and Configure/ (default: the data folder,\n"
       "                        see folders)\n"
@@ -504,6 +505,7 @@ std::string Usage() {
       "  --log-reports FILE    write every report to and from the keyboard to FILE\n"
       "  --help                print this text\n"
       "  --version             print the version\n"
+      "\n"
       "commands:\n";
   for (const Subcommand& command : kSubcommands) text += std::string("  ") + command.usage + "\n";
   text +=

@@ -6,7 +6,8 @@
 # user_data_folder  the installed tarsel keeps the user's files in $XDG_DATA_HOME/tarsel/, finds
 #                   the installed skins and the installed simulator, and tarselctl agrees
 # debian_package    the package scripts/package makes holds the install layout under /usr,
-#                   declares what it needs, and has udev apply the rule on install
+#                   declares what it needs, has udev apply the rule on install, and lintian
+#                   finds no error in it
 set -euo pipefail
 case_name=$1
 build=$2
@@ -86,13 +87,32 @@ install_layout)
     echo share/metainfo/com.brenmor.tarsel.metainfo.xml
     for size in "${icon_sizes[@]}"; do echo "share/icons/hicolor/${size}x${size}/apps/tarsel.png"; done
     echo lib/udev/rules.d/70-tarsel-keyboard.rules
+    for program in tarsel tarselctl tarsel-kbdsim; do echo "share/man/man1/$program.1.gz"; done
+    echo share/bash-completion/completions/tarselctl
+    echo share/doc/tarsel/copyright
+    echo share/doc/tarsel/changelog.gz
   } | sort >"$work/expected"
   (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) >"$work/actual"
   diff -u "$work/expected" "$work/actual" || fail "the installed files differ from the layout"
+  version=$(sed -n 's/^project(Tarsel VERSION \([0-9.]*\) .*/\1/p' "$source/CMakeLists.txt")
+  [ -n "$version" ] || fail "no project version in CMakeLists.txt"
   for program in tarsel tarselctl tarsel-kbdsim; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
     "$prefix/bin/$program" --help >"$work/help" || fail "$program --help failed"
     grep -q "^usage: $program" "$work/help" || fail "$program --help prints no usage"
+    # Without any display: --version is answered before a toolkit would look for one.
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/$program" --version \
+      >"$work/version" 2>&1 || { cat "$work/version" >&2; fail "$program --version failed"; }
+    [ "$(cat "$work/version")" = "$program $version" ] ||
+      fail "$program --version says '$(cat "$work/version")', not '$program $version'"
+    # The manual page is man's own reading of it, with the program's options and version in it.
+    page="$prefix/share/man/man1/$program.1.gz"
+    gzip -t "$page" || fail "$page is not gzipped"
+    man_text=$(LC_ALL=C MANWIDTH=100 man -l "$page" 2>"$work/man.err") || fail "man cannot read $page"
+    [ ! -s "$work/man.err" ] || { cat "$work/man.err" >&2; fail "man complains about $page"; }
+    for part in "$program" "--help" "--version" "$version"; do
+      grep -qF -- "$part" <<<"$man_text" || fail "the manual page of $program lacks '$part'"
+    done
   done
   for size in "${icon_sizes[@]}"; do
     [ "$(png_size "$prefix/share/icons/hicolor/${size}x${size}/apps/tarsel.png")" = "$size $size" ] ||
@@ -155,6 +175,14 @@ debian_package)
   done
   dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./postinst | grep -q "udevadm control --reload" ||
     fail "installing does not reload udev's rules"
+  # Debian's own checks: no error. The warnings that remain are explained in packaging/README.md.
+  status=0
+  lintian --no-cfg --fail-on error "$deb" >"$work/lintian.log" 2>&1 || status=$?
+  if grep -q '^E: ' "$work/lintian.log"; then
+    cat "$work/lintian.log" >&2
+    fail "lintian reports errors"
+  fi
+  [ "$status" -eq 0 ] || { cat "$work/lintian.log" >&2; fail "lintian did not run (exit $status)"; }
   ;;
 
 *)

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# tarselctl's bash completion, sourced as bash-completion would, completing the words of a table
+# of command lines:  bash_completion_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+export LC_ALL=C
+build=$1
+source=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarsel-completion-test-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# shellcheck source=/dev/null
+source "$source/packaging/completion/tarselctl"
+[ "$(complete -p tarselctl)" = "complete -F _tarselctl tarselctl" ] ||
+  { echo "FAIL: no completion registered for tarselctl" >&2; exit 1; }
+
+mkdir -p "$work/program/Configure" "$work/files"
+touch "$work/program/Configure/My Game.bin" "$work/program/Configure/work.bin" \
+  "$work/files/keymap.bin" "$work/files/key notes.txt"
+ctl=$build/bin/tarselctl
+
+# The words offered for the last word of a command line, sorted, one space between them.
+offered() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$(($# - 1))
+  COMPREPLY=()
+  _tarselctl
+  if [ ${#COMPREPLY[@]} -gt 0 ]; then printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd' ' -; fi
+}
+
+failed=0
+check() {
+  local expected=$1
+  shift
+  local actual
+  actual=$(offered "$@")
+  if [ "$actual" != "$expected" ]; then
+    echo "FAIL: $* -> '$actual', expected '$expected'" >&2
+    failed=1
+  fi
+}
+
+# expected words                          | the command line, its last word being completed
+check "apply assign autostart folders list macros profiles read set show watch" "$ctl" ""
+check "profiles"                            "$ctl" pro
+check "--ack-timeout-ms --help --log-reports --program-folder --version" "$ctl" --
+check "list"                                "$ctl" --program-folder "$work/program" li
+check "--json"                              "$ctl" list -
+check "--json"                              "$ctl" folders ""
+check "--launch"                            "$ctl" watch ""
+check "status"                              "$ctl" autostart s
+check ""                                    "$ctl" autostart on ""
+check "brightness"                          "$ctl" set br
+check "down left right up"                  "$ctl" set direction ""
+check "game-mode"                           "$ctl" set palette 2 '#ff0000' g
+check "off on"                              "$ctl" set palette 2 '#ff0000' win-lock ""
+check "open-file open-folder"               "$ctl" assign k.bin Esc open-
+check "--macros"                            "$ctl" assign k.bin Esc macro Fire -
+check "$work/files/key notes.txt $work/files/keymap.bin" "$ctl" show "$work/files/key"
+check "$work/files/keymap.bin"              "$ctl" assign "$work/files/keym"
+check "--profile"                           "$ctl" apply --
+# Profile names come from tarselctl itself, in the folder the line names.
+check "My\\ Game work"                      "$ctl" --program-folder "$work/program" apply --profile ""
+check "My\\ Game"                           "$ctl" --program-folder "$work/program" apply --profile M
+[ "$failed" -eq 0 ] || exit 1
+echo "ok: bash completion"
