@@ -6,6 +6,7 @@
 #include "cli/file_input.h"
 #include "cli/report_text.h"
 #include "cli/tarselctl.h"
+#include "config/configuration_ranges.h"
 #include "config/keymap_file.h"
 #include "config/utf_text.h"
 #include "profiles/profile_shelf.h"
@@ -51,6 +52,8 @@ std::optional<std::string> LoadNamedProfile(const std::filesystem::path& dataFol
       return std::nullopt;
     case ProfileOutcome::EmptyProfile:
       return "profile '" + std::string(name) + "' is empty: save a configuration into it first";
+    case ProfileOutcome::OutOfRange:
+      return file.string() + ": not a configuration: " + DescribeFieldOutOfRange(*read.field);
     case ProfileOutcome::NotAProfile:
       return file.string() + ": not a profile (a profile has " + std::to_string(kEmptyProfileSize) +
              " or " + std::to_string(sizeof(KeymapFile)) + " bytes)";

@@ -21,8 +21,9 @@ CommandResult RunProfilesCommand(const std::vector<std::string>& args,
                                  const std::filesystem::path& dataFolder, std::ostream& out);
 
 // Fills the live block (and the store, when the file holds one) from the named profile. Returns
-// a one-line problem instead when there is no such profile, its file is not a profile, or it is
-// empty (made by New and never saved into: writing it would leave every key dead).
+// a one-line problem instead when there is no such profile, its file is not a profile (wrong
+// size, or a setting out of range), or it is empty (made by New and never saved into: writing it
+// would leave every key dead).
 std::optional<std::string> LoadNamedProfile(const std::filesystem::path& dataFolder,
                                             std::string_view name, Configuration& config);
 

@@ -12,7 +12,7 @@ TarselProgram::TarselProgram(HidTransport& transport, const ProgramDesktop& desk
       keyAssignment_({desktop.windows, desktop.dialogs, desktop.keys, desktop.homeFolder}),
       hook_(desktop.keys),
       macroManager_({desktop.windows, desktop.dialogs, hook_, clock_, labels_}),
-      profileManager_(desktop.windows, desktop.dialogs, desktop.programFolder),
+      profileManager_(desktop.windows, desktop.dialogs, desktop.programFolder, desktop.homeFolder),
       app_(services_, {keyAssignment_, macroManager_, profileManager_}) {}
 
 }  // namespace tarsel

@@ -85,13 +85,14 @@ std::u16string VisibleControls(std::u16string_view text) {
   return shown;
 }
 
-std::vector<FileFilter> HostPickerFilters(int row) {
+std::vector<FileFilter> HostPickerFilters(int row, Language language) {
   std::vector<FileFilter> filters;
   if (row >= 0 && row < 3) {
     filters.push_back(
         {std::u16string(kPickerTypes[row].description), {std::string(kPickerTypes[row].pattern)}});
   }
-  filters.push_back({std::u16string(kAllFilesFilter), {"*"}});
+  filters.push_back(
+      {std::u16string(Pick(language, kAllFilesFilter.english, kAllFilesFilter.chinese)), {"*"}});
   return filters;
 }
 
@@ -170,7 +171,7 @@ std::optional<std::u16string> HostActionPage::RunPicker(int row, WindowHost* own
     return Accept(*folder, owner);
   }
   const std::optional<std::string> file =
-      dialogs_.OpenFile(owner, u"", HostPickerFilters(row), homeFolder_);
+      dialogs_.OpenFile(owner, u"", HostPickerFilters(row, language_), homeFolder_);
   if (!file || file->empty()) return std::nullopt;
   return Accept(*file, owner);
 }

@@ -46,8 +46,8 @@ std::u16string ShortenHostPath(std::u16string_view path);
 std::u16string VisibleControls(std::u16string_view text);
 
 // The picker's file types for rows 0..2: the row's own type, then every file (programs and
-// documents on this system often have no such suffix).
-std::vector<FileFilter> HostPickerFilters(int row);
+// documents on this system often have no such suffix), named in the interface language.
+std::vector<FileFilter> HostPickerFilters(int row, Language language);
 
 class HostActionPage {
  public:

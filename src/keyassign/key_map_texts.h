@@ -48,6 +48,6 @@ inline constexpr DialogText kPathTooLong{
     u"所选路径超过 255 个字符，无法保存。"};
 inline constexpr DialogText kPathNotStorable{
     u"The chosen path contains characters that cannot be stored.", u"所选路径包含无法保存的字符。"};
-inline constexpr std::u16string_view kAllFilesFilter = u"All files";
+inline constexpr DialogText kAllFilesFilter{u"All files", u"所有文件"};
 
 }  // namespace tarsel

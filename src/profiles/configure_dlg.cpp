@@ -21,10 +21,11 @@ constexpr std::array kMenuCommands{kCommandNewProfile, kCommandCopyProfile, kCom
 }  // namespace
 
 CConfigureDlg::CConfigureDlg(WindowFactory& windows, Dialogs& dialogs,
-                             std::filesystem::path dataFolder)
+                             std::filesystem::path dataFolder, std::filesystem::path homeFolder)
     : windows_(windows),
       dialogs_(dialogs),
       dataFolder_(std::move(dataFolder)),
+      homeFolder_(std::move(homeFolder)),
       shelf_(ProfileFolderOf(dataFolder_)) {}
 
 CConfigureDlg::~CConfigureDlg() = default;
@@ -46,7 +47,7 @@ Language CConfigureDlg::language() const {
 }
 
 ProfileCommandContext CConfigureDlg::Context() {
-  return {shelf_, *config_, dialogs_, host_.get(), language(), dataFolder_};
+  return {shelf_, *config_, dialogs_, host_.get(), language(), homeFolder_};
 }
 
 void CConfigureDlg::OnInitDialog() {

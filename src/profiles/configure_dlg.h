@@ -30,8 +30,10 @@ class CConfigureDlg final : public WindowHandler,
                             public ListBoxParent,
                             public ProfileManagerDialog {
  public:
-  // dataFolder holds Configure/; the import and export pickers start there too.
-  CConfigureDlg(WindowFactory& windows, Dialogs& dialogs, std::filesystem::path dataFolder);
+  // dataFolder holds Configure/ (and the program's other files); the import and export pickers
+  // start in homeFolder, away from the files an export must not replace.
+  CConfigureDlg(WindowFactory& windows, Dialogs& dialogs, std::filesystem::path dataFolder,
+                std::filesystem::path homeFolder);
   ~CConfigureDlg() override;
   CConfigureDlg(const CConfigureDlg&) = delete;
   CConfigureDlg& operator=(const CConfigureDlg&) = delete;
@@ -71,6 +73,7 @@ class CConfigureDlg final : public WindowHandler,
   WindowFactory& windows_;
   Dialogs& dialogs_;
   std::filesystem::path dataFolder_;
+  std::filesystem::path homeFolder_;
   ProfileShelf shelf_;
   std::filesystem::path skinFolder_;
   const DialogOwner* owner_ = nullptr;

@@ -1,6 +1,7 @@
 #include "profiles/profile_commands.h"
 
 #include "config/utf_text.h"
+#include "skin/file_status_text.h"
 
 namespace tarsel {
 namespace {
@@ -23,7 +24,26 @@ std::u16string Utf16(const std::string& text) {
 void TellFileFailure(ProfileCommandContext& c, std::u16string_view what,
                      const ProfileResult& result) {
   Tell(c, std::u16string(what) + u"\n" + Utf16(result.file.string()) + u"\n" +
-              Utf16(DescribeFileStatus(result.status)));
+              FileStatusText(result.status, c.language));
+}
+
+// A setting of the chosen file that no configuration has: the file is something else.
+void TellOutOfRange(ProfileCommandContext& c, const ProfileResult& result) {
+  const FieldOutOfRange& f = *result.field;
+  const std::u16string field = Utf16(std::string(f.field));
+  const std::u16string value = Utf16(std::to_string(f.value));
+  const std::u16string allowed = Utf16(std::string(f.allowed));
+  const std::u16string record = f.record ? Utf16(std::to_string(*f.record)) : u"";
+  if (c.language == Language::Chinese) {
+    const std::u16string where = f.record ? u"第 " + record + u" 条按键记录的" : u"";
+    Tell(c, u"此文件不是配置文件：" + where + std::u16string(f.chineseLabel) + u"（" + field +
+                u"）为 " + value + u"，超出范围 " + allowed + u"。未加载任何内容。\n");
+  } else {
+    const std::u16string where = f.record ? u" of key record " + record : u"";
+    Tell(c, u"This file is not a profile: its " + std::u16string(f.englishLabel) + u" (" + field +
+                u")" + where + u" is " + value + u", outside " + allowed +
+                u". Nothing was loaded.\n");
+  }
 }
 
 std::u16string_view WriteFailure(Language l) {
@@ -54,6 +74,17 @@ std::optional<std::u16string> Conclude(ProfileCommandContext& c, const ProfileRe
                    u"This profile is empty. Save a configuration into it first; nothing was "
                    u"loaded.\n",
                    u"此配置为空，请先将配置保存到其中。未加载任何内容。\n"));
+      break;
+    case ProfileOutcome::OutOfRange:
+      TellOutOfRange(c, result);
+      break;
+    case ProfileOutcome::WorkingFile:
+      Tell(c, Pick(l,
+                   u"A profile cannot be exported onto keymap.bin, MacroDefine.bin or a file in "
+                   u"Configure: the program keeps its own data there. Choose another file; "
+                   u"nothing was saved.\n",
+                   u"配置不能导出到 keymap.bin、MacroDefine.bin 或 Configure 文件夹中的文件："
+                   u"程序的数据保存在那里。请选择其他文件；未保存任何内容。\n"));
       break;
     case ProfileOutcome::BadName:
       Tell(c, Pick(l, u"A profile name cannot be empty, contain '/', or be '.' or '..'.\n",
@@ -125,9 +156,14 @@ std::optional<std::u16string> Save(ProfileCommandContext& c, std::optional<std::
   const std::optional<std::string> exportTo =
       c.dialogs.SaveFile(c.owner, ProfileCommandText(kCommandSaveProfile, c.language),
                          ProfileFilters(), c.pickerFolder.string(), ".bin");
-  const ProfileResult result =
-      c.shelf.Save(row, c.config, exportTo ? std::optional<fs::path>(*exportTo) : std::nullopt);
-  return Conclude(c, result, WriteFailure(c.language));
+  const std::optional<fs::path> to = exportTo ? std::optional<fs::path>(*exportTo) : std::nullopt;
+  const ProfileResult result = c.shelf.Save(row, c.config, to);
+  const bool exportFailed =
+      to && result.outcome == ProfileOutcome::FileFailed && result.file == *to;
+  return Conclude(c, result,
+                  exportFailed ? Pick(c.language, u"The exported copy could not be written:",
+                                      u"无法写入导出的文件：")
+                               : WriteFailure(c.language));
 }
 
 std::optional<std::u16string> Load(ProfileCommandContext& c, std::optional<std::size_t> row) {

@@ -7,6 +7,7 @@
 
 #include "config/atomic_file.h"
 #include "config/keymap_file.h"
+#include "profiles/working_files.h"
 
 namespace tarsel {
 namespace {
@@ -14,15 +15,15 @@ namespace {
 namespace fs = std::filesystem;
 
 ProfileResult Outcome(ProfileOutcome outcome) {
-  return ProfileResult{outcome, {}, {}, {}};
+  return ProfileResult{outcome, {}, {}, {}, {}};
 }
 
 ProfileResult FileFailure(const FileStatus& status, const fs::path& file) {
-  return ProfileResult{ProfileOutcome::FileFailed, status, file, {}};
+  return ProfileResult{ProfileOutcome::FileFailed, status, file, {}, {}};
 }
 
 ProfileResult Made(std::u16string name) {
-  return ProfileResult{ProfileOutcome::Done, {}, {}, std::move(name)};
+  return ProfileResult{ProfileOutcome::Done, {}, {}, std::move(name), {}};
 }
 
 bool BlockAllZero(std::span<const uint8_t> bytes) {
@@ -48,16 +49,25 @@ ProfileResult ReadProfileBytes(const fs::path& file, std::vector<uint8_t>& bytes
   if (!read.ok()) return FileFailure(read, file);
   if (bytes.size() != kEmptyProfileSize && bytes.size() != sizeof(KeymapFile)) {
     bytes.clear();
-    return ProfileResult{ProfileOutcome::NotAProfile, {}, file, {}};
+    return ProfileResult{ProfileOutcome::NotAProfile, {}, file, {}, {}};
   }
   if (BlockAllZero(bytes)) {
     bytes.clear();
-    return ProfileResult{ProfileOutcome::EmptyProfile, {}, file, {}};
+    return ProfileResult{ProfileOutcome::EmptyProfile, {}, file, {}, {}};
+  }
+  if (std::optional<FieldOutOfRange> field = FindFieldOutOfRange(bytes)) {
+    bytes.clear();
+    return ProfileResult{ProfileOutcome::OutOfRange, {}, file, {}, field};
   }
   return Outcome(ProfileOutcome::Done);
 }
 
 ProfileShelf::ProfileShelf(fs::path folder) : folder_(std::move(folder)) {}
+
+fs::path ProfileShelf::DataFolder() const {
+  // The folder above Configure/, however the Configure path ends.
+  return (folder_ / "").parent_path().parent_path();
+}
 
 FileStatus ProfileShelf::Open() {
   const FileStatus status = EnsureProfileFolder(folder_);
@@ -114,6 +124,10 @@ ProfileResult ProfileShelf::Copy(std::optional<std::size_t> row, std::u16string_
 ProfileResult ProfileShelf::Save(std::optional<std::size_t> row, const Configuration& config,
                                  const std::optional<fs::path>& exportTo) {
   if (!row || *row >= rows_.size()) return Outcome(ProfileOutcome::NoSelection);
+  // Checked before the profile is written, so a refused export leaves everything as it was.
+  if (exportTo && WouldReplaceWorkingFile(DataFolder(), *exportTo)) {
+    return ProfileResult{ProfileOutcome::WorkingFile, {}, *exportTo, {}, {}};
+  }
   const std::vector<uint8_t> bytes = SerializeKeymap(config.block, config.store);
   ProfileResult result = WriteProfile(folder_, rows_[*row].path, bytes);
   if (!result.ok()) return result;

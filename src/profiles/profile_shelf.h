@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "config/configuration_ranges.h"
 #include "config/file_status.h"
 #include "profiles/profile_folder.h"
 
@@ -32,18 +33,22 @@ enum class ProfileOutcome : uint8_t {
   NotAProfile = 7,   // a file of neither profile size; nothing was imported
   EmptyProfile = 8,  // the block is all zero; nothing was imported
   FileFailed = 9,    // a file could not be read, written, renamed or removed; see status and file
+  OutOfRange = 10,   // a setting holds a value no configuration has; see field. Nothing imported
+  WorkingFile = 11,  // the export would replace one of the program's own files; nothing written
 };
 
 struct [[nodiscard]] ProfileResult {
   ProfileOutcome outcome = ProfileOutcome::Done;
-  FileStatus status;           // for FileFailed
-  std::filesystem::path file;  // the file concerned, for FileFailed and NotAProfile
-  std::u16string name;         // the profile made or renamed, when Done
+  FileStatus status;                     // for FileFailed
+  std::filesystem::path file;            // the file concerned, for FileFailed and NotAProfile
+  std::u16string name;                   // the profile made or renamed, when Done
+  std::optional<FieldOutOfRange> field;  // for OutOfRange
   bool ok() const { return outcome == ProfileOutcome::Done; }
 };
 
 // A whole profile file as bytes: exactly 10060 (block only) or 206920 (block and store) bytes
-// whose block is not all zero. Otherwise NotAProfile, EmptyProfile or FileFailed, and no bytes.
+// whose block is not all zero and whose settings are all in range. Otherwise NotAProfile,
+// EmptyProfile, OutOfRange or FileFailed, and no bytes.
 ProfileResult ReadProfileBytes(const std::filesystem::path& file, std::vector<uint8_t>& bytes);
 
 class ProfileShelf {
@@ -51,6 +56,8 @@ class ProfileShelf {
   explicit ProfileShelf(std::filesystem::path folder);
 
   const std::filesystem::path& Folder() const { return folder_; }
+  // The folder holding Configure/, keymap.bin and MacroDefine.bin.
+  std::filesystem::path DataFolder() const;
   // Creates the folder when missing, then scans it.
   [[nodiscard]] FileStatus Open();
   void Rescan();
@@ -63,7 +70,9 @@ class ProfileShelf {
   ProfileResult New();
   // A copy of the row's whole file under prefix + " " + its name (+ " N").
   ProfileResult Copy(std::optional<std::size_t> row, std::u16string_view prefix);
-  // The live block and store into the row's file, then into exportTo when given.
+  // The live block and store into the row's file, then into exportTo when given. An export onto
+  // one of the program's own files (WouldReplaceWorkingFile) is refused before anything is
+  // written.
   ProfileResult Save(std::optional<std::size_t> row, const Configuration& config,
                      const std::optional<std::filesystem::path>& exportTo);
   // Imports a profile file into the live block and store and into the row's file. A 10060-byte

@@ -386,6 +386,18 @@ TEST_F(TarselctlFilesTest, ApplyRefusesAProfileItCannotUseBeforeLookingForTheKey
   fs::create_directories(configure);
   testing::WriteAll(configure / "Profile_1.bin", std::vector<uint8_t>(10060, 0));
   testing::WriteAll(configure / "Stray.bin", std::vector<uint8_t>(500, 1));
+  // Files of a configuration's size whose settings no keyboard has, as a profile and as a file.
+  auto noisy = FactoryKeymap();
+  noisy->block.gameMode = 0x2B;
+  testing::WriteAll(configure / "Noise.bin", SerializeKeymap(noisy->block, noisy->store));
+  auto badKind = FactoryKeymap();
+  badKind->store.records[7].kind = KindDefault;
+  const fs::path badKindFile = folder_.path() / "kind.bin";
+  testing::WriteAll(badKindFile, SerializeKeymap(badKind->block, badKind->store));
+  std::vector<uint8_t> random(sizeof(KeymapFile));
+  for (std::size_t i = 0; i < random.size(); ++i) random[i] = uint8_t(i * 2654435761u >> 13);
+  const fs::path randomFile = folder_.path() / "random.bin";
+  testing::WriteAll(randomFile, random);
   const struct {
     std::vector<std::string> args;
     std::string error;
@@ -398,6 +410,15 @@ TEST_F(TarselctlFilesTest, ApplyRefusesAProfileItCannotUseBeforeLookingForTheKey
        "tarselctl: " + (configure / "Stray.bin").string() +
            ": not a profile (a profile has 10060 or 206920 bytes)\n"},
       {{"apply", "--profile"}, "tarselctl: apply: expects one keymap file or --profile NAME\n"},
+      {{"apply", "--profile", "Noise"},
+       "tarselctl: " + (configure / "Noise.bin").string() +
+           ": not a configuration: gameMode is 43, outside 0-1\n"},
+      {{"apply", badKindFile.string()},
+       "tarselctl: " + badKindFile.string() +
+           ": not a configuration: kind of action record 7 is 8, outside 0-7, 255\n"},
+      {{"apply", randomFile.string()},
+       "tarselctl: " + randomFile.string() + ": not a configuration: reportRate is " +
+           std::to_string(random[offsetof(DeviceStateBlock, reportRate)]) + ", outside 0-3\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = Run(c.args);

@@ -47,10 +47,12 @@ class FakeDialogs final : public Dialogs {
     lastStartFolder = startFolder;
     return fileAnswer;
   }
-  std::optional<std::string> SaveFile(WindowHost*, std::u16string_view,
-                                      const std::vector<FileFilter>& filters, const std::string&,
-                                      std::string_view) override {
+  std::optional<std::string> SaveFile(WindowHost*, std::u16string_view title,
+                                      const std::vector<FileFilter>& filters,
+                                      const std::string& startFolder, std::string_view) override {
+    lastTitle = title;
     lastFilters = filters;
+    lastStartFolder = startFolder;
     return fileAnswer;
   }
   std::optional<std::string> BrowseFolder(WindowHost*, std::u16string_view title,

@@ -499,6 +499,28 @@ TEST_F(KeyMapDialogTest, AdvancePageMessagesAndPickerSettings) {
   (void)Finish();
 }
 
+// The file pickers' entry for every file is named in the interface language, like the rest of
+// the dialog.
+TEST_F(KeyMapDialogTest, ThePickersEveryFileEntryIsInTheInterfaceLanguage) {
+  const struct {
+    Language language;
+    std::u16string everyFile;
+  } cases[] = {{Language::English, u"All files"}, {Language::Chinese, u"所有文件"}};
+  for (const auto& c : cases) {
+    Open(0x41, c.language);
+    Click(kTabAdvance);
+    dialogs.fileAnswer = std::nullopt;
+    for (int row : {0, 1, 2}) {
+      dialogs.lastFilters.clear();
+      Click(Browse(row));
+      ASSERT_EQ(dialogs.lastFilters.size(), 2u) << row;
+      EXPECT_EQ(dialogs.lastFilters[1].description, c.everyFile) << row;
+      EXPECT_EQ(dialogs.lastFilters[1].patterns, std::vector<std::string>{"*"});
+    }
+    (void)Finish();
+  }
+}
+
 // Every text of the Advance page fits its place in both languages: the labels end before the path
 // field, a path stays inside the field (clear of the browse button) on one line, a line break in
 // it shown as a mark.

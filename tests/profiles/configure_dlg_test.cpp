@@ -99,7 +99,7 @@ class ConfigureDlgTest : public ::testing::Test {
   MainWindowStandIn mainWindow_;
   FakeWindowHost mainHost_{mainWindow_};
   std::unique_ptr<Configuration> config_ = std::make_unique<Configuration>();
-  CConfigureDlg dlg_{windows_, dialogs_, temp_.path()};
+  CConfigureDlg dlg_{windows_, dialogs_, temp_.path(), "/home/user"};
 };
 
 TEST_F(ConfigureDlgTest, OpensOverTheMainWindowListingTheFolderAndDrawsInItsLanguage) {
@@ -220,6 +220,22 @@ TEST_F(ConfigureDlgTest, RightClickOnTheListOffersTheCommandsInTheLanguage) {
       Language::Chinese);
   EXPECT_EQ(ReadAll(Configure() / "Game.bin"), stored);  // the cancelled Load wrote nothing
   EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+// The pickers open in the home folder, not in the folder of the program's own files.
+TEST_F(ConfigureDlgTest, TheLoadAndExportPickersStartInTheHomeFolder) {
+  Make({"Game"});
+  for (const int command : {kCommandLoadProfile, kCommandSaveProfile}) {
+    dialogs_.lastStartFolder.clear();
+    Run([&](FakeWindowHost& host, CConfigureDlg& dlg) {
+      host.Click(kFirstRow.x, kFirstRow.y);
+      host.menuAnswers = {command};
+      dialogs_.fileAnswer.reset();
+      dlg.OnMouseDown(MouseButton::Right, kFirstRow.x, kFirstRow.y);
+      dlg.OnMouseUp(MouseButton::Right, kFirstRow.x, kFirstRow.y);
+    });
+    EXPECT_EQ(dialogs_.lastStartFolder, "/home/user") << command;
+  }
 }
 
 TEST_F(ConfigureDlgTest, DoubleClickRenamesInPlaceAndATakenNameComesBack) {

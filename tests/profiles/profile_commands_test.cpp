@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "config/file_bytes.h"
+#include "config/in_range_bytes.h"
 #include "config/keymap_file.h"
 #include "config/temp_folder.h"
+#include "config/utf_text.h"
+#include "fakes/factory_configuration.h"
 #include "fakes/fake_services.h"
 
 namespace tarsel {
@@ -23,13 +29,14 @@ using testing::WriteAll;
 std::vector<uint8_t> Pattern(std::size_t size, uint8_t seed) {
   std::vector<uint8_t> bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = uint8_t((i * 13 + seed) | 1);
-  return bytes;
+  return testing::WithSettingsInRange(std::move(bytes));
 }
 
 class ProfileCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(shelf_.Open().ok());
+    testing::MakeFactoryConfiguration(*config_);
     config_->block.effect = 4;
     config_->block.brightness = 33;
     ResetKeyCodes(config_->store);  // as every load leaves it
@@ -134,6 +141,99 @@ TEST_F(ProfileCommandsTest, LoadOfAnEmptyOrStrayFileSaysWhyAndKeepsEverything) {
     EXPECT_EQ(dialogs_.shown[0].text.rfind(c.says, 0), 0u) << c.file;
     EXPECT_EQ(ReadAll(folder_ / "Game.bin"), stored);
     EXPECT_EQ(Live(), live);
+  }
+}
+
+// A file of a profile's size with a setting no keyboard has is refused with a message that
+// names the setting, in the interface language; nothing changes.
+TEST_F(ProfileCommandsTest, LoadOfAFileWithASettingOutOfRangeNamesTheSetting) {
+  Make({"Game"});
+  const std::vector<uint8_t> stored = ReadAll(folder_ / "Game.bin");
+  const std::vector<uint8_t> live = Live();
+  std::vector<uint8_t> effect = Pattern(sizeof(KeymapFile), 4);
+  effect[offsetof(DeviceStateBlock, effect)] = 0xA9;
+  std::vector<uint8_t> kind = Pattern(sizeof(KeymapFile), 4);
+  kind[sizeof(DeviceStateBlock) + 12 * sizeof(ActionRecord) + 1] = 0x20;
+  const struct {
+    std::vector<uint8_t> bytes;
+    std::u16string english;
+    std::u16string chinese;
+  } cases[] = {
+      {effect,
+       u"This file is not a profile: its Effect (effect) is 169, outside 1-6, 8, 10-13, 15, 16, "
+       u"51-55. Nothing was loaded.\n",
+       u"此文件不是配置文件：效果（effect）为 169，超出范围 1-6, 8, 10-13, 15, 16, 51-55。"
+       u"未加载任何内容。\n"},
+      {kind,
+       u"This file is not a profile: its Key function (kind) of key record 12 is 32, outside "
+       u"0-7, 255. Nothing was loaded.\n",
+       u"此文件不是配置文件：第 12 条按键记录的按键功能（kind）为 32，超出范围 0-7, 255。"
+       u"未加载任何内容。\n"},
+  };
+  const fs::path file = temp_.path() / "import.bin";
+  for (const auto& c : cases) {
+    WriteAll(file, c.bytes);
+    dialogs_.fileAnswer = file.string();
+    for (const Language language : {Language::English, Language::Chinese}) {
+      context_.language = language;
+      dialogs_.shown.clear();
+      EXPECT_EQ(Run(kCommandLoadProfile, 0), std::nullopt);
+      ASSERT_EQ(dialogs_.shown.size(), 1u);
+      EXPECT_EQ(dialogs_.shown[0].text, language == Language::Chinese ? c.chinese : c.english);
+      EXPECT_EQ(ReadAll(folder_ / "Game.bin"), stored);
+      EXPECT_EQ(Live(), live);
+    }
+  }
+}
+
+TEST_F(ProfileCommandsTest, AnExportOntoTheProgramsOwnFilesIsRefusedInEitherLanguage) {
+  Make({"Game"});
+  const std::vector<uint8_t> stored = ReadAll(folder_ / "Game.bin");
+  WriteAll(temp_.path() / "MacroDefine.bin", {1, 2, 3});
+  dialogs_.fileAnswer = (temp_.path() / "MacroDefine.bin").string();
+  const struct {
+    Language language;
+    std::u16string says;
+  } cases[] = {
+      {Language::English,
+       u"A profile cannot be exported onto keymap.bin, MacroDefine.bin or a file in Configure: "
+       u"the program keeps its own data there. Choose another file; nothing was saved.\n"},
+      {Language::Chinese,
+       u"配置不能导出到 keymap.bin、MacroDefine.bin 或 Configure 文件夹中的文件："
+       u"程序的数据保存在那里。请选择其他文件；未保存任何内容。\n"},
+  };
+  for (const auto& c : cases) {
+    context_.language = c.language;
+    dialogs_.shown.clear();
+    EXPECT_EQ(Run(kCommandSaveProfile, 0), std::nullopt);
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].text, c.says);
+    EXPECT_EQ(ReadAll(temp_.path() / "MacroDefine.bin"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadAll(folder_ / "Game.bin"), stored);
+  }
+}
+
+// In Chinese the words around the file and the system's own reason are Chinese too.
+TEST_F(ProfileCommandsTest, AFailedExportIsToldInTheInterfaceLanguage) {
+  Make({"Game"});
+  const fs::path target = temp_.path() / "no such folder" / "mine.bin";
+  dialogs_.fileAnswer = target.string();
+  const struct {
+    Language language;
+    std::u16string heading;
+    std::u16string reason;
+  } cases[] = {
+      {Language::English, u"The exported copy could not be written:", u"cannot open: "},
+      {Language::Chinese, u"无法写入导出的文件：", u"无法打开："},
+  };
+  for (const auto& c : cases) {
+    context_.language = c.language;
+    dialogs_.shown.clear();
+    Run(kCommandSaveProfile, 0);
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    const std::u16string system = Utf8ToUtf16(std::strerror(ENOENT)).value();
+    EXPECT_EQ(dialogs_.shown[0].text,
+              c.heading + u"\n" + Utf8ToUtf16(target.string()).value() + u"\n" + c.reason + system);
   }
 }
 

@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "config/file_bytes.h"
+#include "config/in_range_bytes.h"
 #include "config/keymap_file.h"
 #include "config/temp_folder.h"
 
@@ -18,11 +20,12 @@ using testing::ReadAll;
 using testing::TempFolder;
 using testing::WriteAll;
 
-// A whole profile whose bytes all differ from their neighbours, seeded so two differ everywhere.
+// A whole profile whose bytes all differ from their neighbours, seeded so two differ almost
+// everywhere; its settings are in range, as in any configuration.
 std::vector<uint8_t> PatternProfile(std::size_t size, uint8_t seed) {
   std::vector<uint8_t> bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = uint8_t((i * 7 + i / 251 + seed) | 1);
-  return bytes;
+  return testing::WithSettingsInRange(std::move(bytes));
 }
 
 // The key codes of records 0..107 are stamped on every import, as on every load of keymap.bin.
@@ -31,6 +34,13 @@ std::vector<uint8_t> WithKeyCodes(std::vector<uint8_t> bytes) {
   ParseKeymapBytes(bytes, file->block, file->store, false);
   ResetKeyCodes(file->store);
   return SerializeKeymap(file->block, file->store);
+}
+
+std::vector<uint8_t> RandomBytes(std::size_t size) {
+  std::mt19937 random(static_cast<unsigned>(size));
+  std::vector<uint8_t> bytes(size);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
 }
 
 class ProfileShelfTest : public ::testing::Test {
@@ -162,6 +172,10 @@ TEST_F(ProfileShelfTest, LoadOfAStrayOrEmptyFileChangesNothing) {
   const std::vector<uint8_t> profileBefore = ReadAll(folder_ / "Game.bin");
   std::vector<uint8_t> emptyWithStore(206920, 0);
   emptyWithStore[10060] = 7;  // a store does not make an empty block a configuration
+  std::vector<uint8_t> effectA9 = PatternProfile(10060, 5);
+  effectA9[offsetof(DeviceStateBlock, effect)] = 0xA9;
+  std::vector<uint8_t> kind9 = PatternProfile(206920, 5);
+  kind9[sizeof(DeviceStateBlock) + 30 * sizeof(ActionRecord) + 1] = 9;
   const struct {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -173,6 +187,10 @@ TEST_F(ProfileShelfTest, LoadOfAStrayOrEmptyFileChangesNothing) {
       {"one over a whole file", PatternProfile(206921, 1), ProfileOutcome::NotAProfile},
       {"new profile", std::vector<uint8_t>(10060, 0), ProfileOutcome::EmptyProfile},
       {"empty block with a store", emptyWithStore, ProfileOutcome::EmptyProfile},
+      {"random bytes of a whole file", RandomBytes(206920), ProfileOutcome::OutOfRange},
+      {"random bytes of a block", RandomBytes(10060), ProfileOutcome::OutOfRange},
+      {"a block with an effect no keyboard has", effectA9, ProfileOutcome::OutOfRange},
+      {"a store with a kind no record has", kind9, ProfileOutcome::OutOfRange},
   };
   for (const auto& c : cases) {
     const fs::path file = temp_.path() / "import.bin";
@@ -188,6 +206,64 @@ TEST_F(ProfileShelfTest, LoadOfAStrayOrEmptyFileChangesNothing) {
   EXPECT_EQ(shelf_.Load(std::nullopt, temp_.path() / "import.bin", *config_).outcome,
             ProfileOutcome::NoSelection);
   EXPECT_EQ(LiveBytes(), live_);
+}
+
+// The settings are checked on the file's bytes, also when the file is one this program wrote.
+TEST_F(ProfileShelfTest, LoadTakesWhatSaveWrote) {
+  Make({"Game", "Work"});
+  const fs::path exported = temp_.path() / "export.bin";
+  ASSERT_TRUE(shelf_.Save(0, *config_, exported).ok());
+  const std::vector<uint8_t> saved = LiveBytes();
+  ParseKeymapBytes(PatternProfile(sizeof(KeymapFile), 99), config_->block, config_->store, false);
+  for (const fs::path& file : {exported, folder_ / "Game.bin"}) {
+    ASSERT_TRUE(shelf_.Load(1, file, *config_).ok()) << file;
+    EXPECT_EQ(LiveBytes(), WithKeyCodes(saved));
+  }
+}
+
+// The program's own files are never an export's target, whichever name leads to them; the
+// profile is not written either, so a refused Save changes nothing.
+TEST_F(ProfileShelfTest, SaveRefusesToExportOntoTheProgramsOwnFiles) {
+  Make({"Game"});
+  const fs::path data = temp_.path();
+  WriteAll(data / "keymap.bin", {1, 2, 3});
+  WriteAll(data / "MacroDefine.bin", {4, 5, 6});
+  WriteAll(folder_ / "notes.txt", {7});
+  fs::create_directories(data / "elsewhere");
+  fs::create_symlink(data / "keymap.bin", data / "elsewhere" / "link.bin");
+  fs::create_hard_link(data / "MacroDefine.bin", data / "elsewhere" / "other name.bin");
+  TempFolder aliasFolder;
+  fs::create_directory_symlink(temp_.path(), aliasFolder.path() / "data");
+  const fs::path alias = aliasFolder.path() / "data";
+  const std::vector<uint8_t> profileBefore = ReadAll(folder_ / "Game.bin");
+  config_->block.brightness ^= 1;  // a Save that went through would change the profile
+
+  const fs::path targets[] = {
+      data / "keymap.bin",
+      data / "MacroDefine.bin",
+      folder_ / "Game.bin",
+      folder_ / "notes.txt",
+      folder_ / "New one.bin",  // not there yet, but in Configure/
+      data / "elsewhere" / ".." / "keymap.bin",
+      data / "elsewhere" / "link.bin",
+      data / "elsewhere" / "other name.bin",
+      alias / "MacroDefine.bin",
+      alias / "Configure" / "Game.bin",
+  };
+  for (const fs::path& target : targets) {
+    const ProfileResult result = shelf_.Save(0, *config_, target);
+    EXPECT_EQ(result.outcome, ProfileOutcome::WorkingFile) << target;
+    EXPECT_EQ(result.file, target);
+  }
+  EXPECT_EQ(ReadAll(data / "keymap.bin"), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(ReadAll(data / "MacroDefine.bin"), (std::vector<uint8_t>{4, 5, 6}));
+  EXPECT_EQ(ReadAll(folder_ / "notes.txt"), std::vector<uint8_t>{7});
+  EXPECT_EQ(ReadAll(folder_ / "Game.bin"), profileBefore);
+  EXPECT_FALSE(fs::exists(folder_ / "New one.bin"));
+
+  // Beside them under another name it is an export like any other.
+  ASSERT_TRUE(shelf_.Save(0, *config_, data / "keymap copy.bin").ok());
+  EXPECT_EQ(ReadAll(data / "keymap copy.bin"), LiveBytes());
 }
 
 TEST_F(ProfileShelfTest, LoadThatCannotStoreTheProfileLeavesTheLivePair) {
