@@ -14,6 +14,8 @@ constexpr Rgb kWhite{255, 255, 255};
 constexpr Size kFallbackSize{264, 630};
 // Names stay well inside a file name's 255 bytes even when every unit takes three in UTF-8.
 constexpr int kNameMaxLength = 80;
+// The list spans the window from edge to edge; its names start in line with the title above.
+constexpr int kNameIndent = 9;
 
 constexpr std::array kMenuCommands{kCommandNewProfile, kCommandCopyProfile, kCommandSaveProfile,
                                    kCommandLoadProfile, kCommandDeleteProfile};
@@ -60,7 +62,8 @@ void CConfigureDlg::OnInitDialog() {
   // Rows keep the shelf's order, so a row's index is its profile's.
   list_ = std::make_unique<CTransparentListBox>(
       *host_, *this,
-      ListBoxOptions{kProfileList, ListEditMode::ProfileRename, false, kNameMaxLength});
+      ListBoxOptions{kProfileList, ListEditMode::ProfileRename, false, kNameMaxLength,
+                     kNameIndent});
   list_->SetListFont(15, u"Arial", kWhite, Rgb{0, 255, 255}, true, Rgb{0, 0, 0}, 2);
 
   // A folder that cannot be made shows as an empty list; New then says why.

@@ -75,7 +75,8 @@ CTransparentListBox::CTransparentListBox(WindowHost& host, ListBoxParent& parent
       bounds_(options.bounds),
       editMode_(options.editMode),
       sorted_(options.sorted),
-      editMaxLength_(options.editMaxLength) {
+      editMaxLength_(options.editMaxLength),
+      textIndent_(options.textIndent) {
   font_.face = fontFace_;
 }
 
@@ -298,12 +299,12 @@ void CTransparentListBox::DrawRow(Canvas& canvas, int index, Rect rect, bool sel
     const Rect moved{rect.left + shadowOffset_, rect.top + shadowOffset_,
                      rect.right + shadowOffset_, rect.bottom + shadowOffset_};
     clipTo(moved);
-    canvas.DrawStyledText(text, x + shadowOffset_, y + shadowOffset_,
+    canvas.DrawStyledText(text, x + textIndent_ + shadowOffset_, y + shadowOffset_,
                           enabled_ ? shadowColour_ : Rgb{255, 255, 255}, font_);
     clipTo(rect);
   }
   const Rgb colour = !enabled_ ? Rgb{0, 0, 0} : selected ? selectedColour_ : normalColour_;
-  canvas.DrawStyledText(text, x, y, colour, font_);
+  canvas.DrawStyledText(text, x + textIndent_, y, colour, font_);
 
   if (icon) {
     const bool delay = *icon == ResourcePicture::EventDelayIcon;
@@ -471,7 +472,7 @@ void CTransparentListBox::BeginEdit() {
   // The editor sits on the row, 2 pixels taller at each edge.
   EditField& field =
       editor_.Create(host_,
-                     Rect{bounds_.left + rect->left, bounds_.top + rect->top - 2,
+                     Rect{bounds_.left + rect->left + textIndent_, bounds_.top + rect->top - 2,
                           bounds_.left + rect->right, bounds_.top + rect->bottom + 2},
                      options);
   const std::u16string& text = rows_[static_cast<std::size_t>(row)].text;

@@ -70,6 +70,9 @@ struct ListBoxOptions {
   ListEditMode editMode = ListEditMode::Rename;
   bool sorted = false;    // rows added with AddRow go to their place, ignoring case
   int editMaxLength = 0;  // UTF-16 units the in-place editor takes; 0 = no limit
+  // Pixels between the list's left edge and its row texts (and the in-place editor), for a list
+  // that has no well of its own around it.
+  int textIndent = 0;
 };
 
 class CTransparentListBox final : public EditEndReceiver {
@@ -172,6 +175,7 @@ class CTransparentListBox final : public EditEndReceiver {
   ListEditMode editMode_;
   bool sorted_;
   int editMaxLength_;
+  int textIndent_;
   bool enabled_ = true;
 
   std::vector<Row> rows_;
