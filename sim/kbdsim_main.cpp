@@ -20,6 +20,7 @@ constexpr char kUsage[] =
     "       tarsel-kbdsim press KEYCODE [--dir FOLDER]\n"
     "       tarsel-kbdsim unplug|plug [--dir FOLDER]\n"
     "       tarsel-kbdsim --help | --version\n"
+    "\n"
     "A simulated Tarsel Gaming Keyboard on Unix sockets in $XDG_RUNTIME_DIR/tarsel/ (or FOLDER),\n"
     "found by tarsel and tarselctl like a real keyboard: starting it is plugging the keyboard in,\n"
     "stopping it (Ctrl+C) is unplugging it.\n"

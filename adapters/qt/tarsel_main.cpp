@@ -62,9 +62,11 @@ class ReportLogOnClaim final : public tarsel::SingleInstanceGuard {
 
 constexpr char kHelp[] =
     "usage: tarsel [--log-reports FILE] [--help] [--version] [Qt options such as -platform NAME]\n"
+    "\n"
     "The configuration utility of the Tarsel Gaming Keyboard: lighting, key functions, macros\n"
     "and profiles in a window; stays in the tray to carry out the programs, files and sounds\n"
     "bound to keys. A second start brings the running window to the front.\n"
+    "\n"
     "  --log-reports FILE  write every report to and from the keyboard to FILE\n"
     "  --help              print this text\n"
     "  --version           print the version\n"
@@ -73,7 +75,9 @@ constexpr char kHelp[] =
     "holds the skins (png/) and is writable; otherwise in $XDG_DATA_HOME/tarsel/\n"
     "(~/.local/share/tarsel/), with the skins and VER.bin read from the installation's\n"
     "share/tarsel/. `tarselctl folders` prints the folders in use.\n"
+    "\n"
     "Language: `Language=chinese` in ~/.config/Brenmor.conf selects Chinese.\n"
+    "\n"
     "Start at login: the tray menu, or `tarselctl autostart on|off`.\n";
 
 }  // namespace
