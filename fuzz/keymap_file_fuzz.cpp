@@ -1,5 +1,6 @@
-// keymap.bin and profile files as read from disk: parsed as far as the bytes reach, shown the way
-// tarselctl shows them, its host-action paths split, and written back byte for byte.
+// keymap.bin and profile files as read from disk: parsed as far as the bytes reach, checked for
+// settings out of range, shown the way tarselctl shows them, its host-action paths split, and
+// written back byte for byte.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "cli/keymap_report.h"
 #include "config/configuration.h"
+#include "config/configuration_ranges.h"
 #include "config/key_labels.h"
 #include "config/keymap_file.h"
 #include "keyassign/host_action.h"
@@ -25,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == sizeof(tarsel::KeymapFile) && !actionsOnly &&
       !std::equal(saved.begin(), saved.end(), data)) {
     std::abort();
+  }
+
+  // The check a profile or an applied file passes before it is taken: a finding names a field.
+  if (const auto problem = tarsel::FindFieldOutOfRange(bytes)) {
+    if (tarsel::DescribeFieldOutOfRange(*problem).empty()) std::abort();
   }
 
   // What loading does next, then everything that shows or acts on what was loaded.
