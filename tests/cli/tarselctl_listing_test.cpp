@@ -1,5 +1,6 @@
 // What tarselctl's listing commands print, in-process: `show` on both sizes of profile and on an
-// empty one, and the JSON of `show`, `profiles` and `folders` read back by a strict parser.
+// empty one, and the JSON of `show`, `macros`, `profiles` and `folders` read back by a strict
+// parser.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -157,6 +158,16 @@ TEST_F(TarselctlListingTest, ProfilesAndFoldersAsJsonCarryAnyNameOrPathIntact) {
   EXPECT_EQ(folders["data"].Text(), (folder_.path() / "da\"ta\n\xef\xbf\xbd").string());
   EXPECT_EQ(folders["resources"].Text(), resources_.string());
   EXPECT_TRUE(folders["autostartEntry"].IsNull());
+}
+
+TEST_F(TarselctlListingTest, MacrosAsJsonParsesWithItsNamesAndEvents) {
+  const std::string file = Write("MacroDefine.bin", GoldenBytes("MacroDefine.bin")).string();
+  const JsonValue macros = Json({"macros", file, "--json"});
+  ASSERT_EQ(macros["macros"].Items().size(), 2u);
+  EXPECT_EQ(macros["macros"][0]["name"].Text(), "Macro_001");
+  EXPECT_EQ(macros["macros"][0]["loopCount"].Number(), 300);
+  EXPECT_EQ(macros["macros"][1]["name"].Text(), "宏A");
+  EXPECT_EQ(macros["macros"][1]["events"][0]["key"].Text(), "LCtrl");
 }
 
 TEST_F(TarselctlListingTest, ListingCommandsRefuseWordsBesideJson) {
