@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "config/settings_text.h"
+
 namespace tarsel {
 
 namespace {
@@ -28,11 +30,8 @@ SettingsFile::SettingsFile(const std::filesystem::path& file) {
     }
     const auto equals = text.find('=');
     if (!general || equals == std::string_view::npos) continue;
-    std::string_view value = Trimmed(text.substr(equals + 1));
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-      value = value.substr(1, value.size() - 2);
-    }
-    values_.insert_or_assign(std::string(Trimmed(text.substr(0, equals))), std::string(value));
+    values_.insert_or_assign(std::string(Trimmed(text.substr(0, equals))),
+                             DecodeSettingValue(text.substr(equals + 1)));
   }
 }
 

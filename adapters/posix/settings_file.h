@@ -16,7 +16,8 @@ class SettingsFile final : public SettingsReader {
   // Reads file once; a missing or unreadable file holds no keys.
   explicit SettingsFile(const std::filesystem::path& file);
 
-  // Keys of the [General] group (or before any group); surrounding double quotes are removed.
+  // Keys of the [General] group (or before any group), their values decoded as the window's
+  // settings store does (quotes, escapes).
   std::optional<std::string> ReadString(std::string_view key) const override;
 
  private:

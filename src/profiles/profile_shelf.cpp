@@ -7,6 +7,7 @@
 
 #include "config/atomic_file.h"
 #include "config/keymap_file.h"
+#include "profiles/profile_apps.h"
 #include "profiles/working_files.h"
 
 namespace tarsel {
@@ -40,6 +41,33 @@ ProfileResult WriteProfile(const fs::path& folder, const fs::path& file,
   const FileStatus written = ReplaceFileAtomically(file, bytes);
   if (!written.ok()) return FileFailure(written, file);
   return Outcome(ProfileOutcome::Done);
+}
+
+// The application list goes wherever its profile goes. A copy gets the same list (the first in
+// name order then wins each application); without a list to carry, none is made.
+FileStatus CopyAppList(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(from, error))) return {};
+  std::vector<uint8_t> bytes;
+  if (FileStatus read = ReadFilePrefix(from, std::size_t{1} << 20, bytes); !read.ok()) return read;
+  return ReplaceFileAtomically(to, bytes);
+}
+
+FileStatus RemoveAppList(const fs::path& file) {
+  std::error_code error;
+  fs::remove(file, error);
+  if (error && error.value() != ENOENT) return {FileError::CannotReplace, error.value()};
+  return {};
+}
+
+// A renamed profile takes its list along; a stray list under the new name (left by hand) would
+// otherwise bind applications to a profile that never had them.
+FileStatus MoveAppList(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(from, error))) return RemoveAppList(to);
+  fs::rename(from, to, error);
+  if (error) return {FileError::CannotReplace, error.value()};
+  return {};
 }
 
 }  // namespace
@@ -116,6 +144,13 @@ ProfileResult ProfileShelf::Copy(std::optional<std::size_t> row, std::u16string_
   const std::u16string name = CopyProfileName(folder_, rows_, prefix, source.name);
   ProfileResult result =
       WriteProfile(folder_, ProfilePath(folder_, name), SerializeKeymap(copy->block, copy->store));
+  if (result.ok()) {
+    const fs::path apps = ProfileAppsPath(folder_, name);
+    if (FileStatus copied = CopyAppList(ProfileAppsPath(folder_, source.name), apps);
+        !copied.ok()) {
+      result = FileFailure(copied, apps);
+    }
+  }
   Rescan();
   if (!result.ok()) return result;
   return Made(name);
@@ -166,10 +201,14 @@ ProfileResult ProfileShelf::Delete(std::optional<std::size_t> row,
   const ProfileEntry doomed = rows_[*row];
   std::error_code error;
   fs::remove(doomed.path, error);
-  Rescan();
   if (error && error.value() != ENOENT) {
+    Rescan();
     return FileFailure(FileStatus{FileError::CannotReplace, error.value()}, doomed.path);
   }
+  const fs::path apps = ProfileAppsPath(folder_, doomed.name);
+  const FileStatus removed = RemoveAppList(apps);
+  Rescan();
+  if (!removed.ok()) return FileFailure(removed, apps);
   return Made(doomed.name);
 }
 
@@ -193,7 +232,17 @@ ProfileResult ProfileShelf::Rename(std::size_t row, std::u16string_view typed) {
     const fs::path target = ProfilePath(folder_, name);
     std::error_code error;
     fs::rename(old.path, target, error);
-    if (error) result = FileFailure(FileStatus{FileError::CannotReplace, error.value()}, old.path);
+    if (error) {
+      result = FileFailure(FileStatus{FileError::CannotReplace, error.value()}, old.path);
+    } else {
+      const fs::path apps = ProfileAppsPath(folder_, old.name);
+      if (FileStatus moved = MoveAppList(apps, ProfileAppsPath(folder_, name)); !moved.ok()) {
+        // The profile and its list keep one name: the old one, as for any failed rename.
+        std::error_code back;
+        fs::rename(target, old.path, back);
+        result = FileFailure(moved, apps);
+      }
+    }
   }
   Rescan();
   return result;
