@@ -9,6 +9,7 @@
 #include "config/configuration_ranges.h"
 #include "config/keymap_file.h"
 #include "config/utf_text.h"
+#include "profiles/profile_apps.h"
 #include "profiles/profile_shelf.h"
 
 namespace tarsel {
@@ -19,15 +20,25 @@ CommandResult RunProfilesCommand(const std::vector<std::string>& args,
   if (const auto* problem = std::get_if<std::string>(&parsed)) return {kExitBadInput, *problem};
   ProfileShelf shelf(ProfileFolderOf(dataFolder));
   shelf.Rescan();
+  const std::vector<ProfileEntry>& rows = shelf.Rows();
+  const AppBindings bindings = ReadAppBindings(shelf.Folder(), rows);
   if (!std::get<bool>(parsed)) {
-    for (const ProfileEntry& row : shelf.Rows()) out << Utf16ToUtf8(row.name) << "\n";
+    // The applications follow their profile's name on its line, each after a tab, so that the
+    // first field stays the name.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      out << Utf16ToUtf8(rows[i].name);
+      for (const std::string& app : bindings.profiles[i].apps) out << "\t" << app;
+      out << "\n";
+    }
     return {};
   }
   out << "{\n  \"profiles\": [";
-  const std::vector<ProfileEntry>& rows = shelf.Rows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     out << (i ? ",\n" : "\n") << "    {\"name\": " << JsonString(Utf16ToUtf8(rows[i].name))
-        << ", \"file\": " << JsonString(rows[i].path.string()) << "}";
+        << ", \"file\": " << JsonString(rows[i].path.string()) << ", \"applications\": [";
+    const std::vector<std::string>& apps = bindings.profiles[i].apps;
+    for (std::size_t a = 0; a < apps.size(); ++a) out << (a ? ", " : "") << JsonString(apps[a]);
+    out << "]}";
   }
   out << (rows.empty() ? "]\n}\n" : "\n  ]\n}\n");
   return {};

@@ -11,6 +11,7 @@
 
 #include "cli/assign_command.h"
 #include "cli/file_input.h"
+#include "cli/follow_focus_command.h"
 #include "cli/keymap_report.h"
 #include "cli/list_report.h"
 #include "cli/macros_command.h"
@@ -422,7 +423,21 @@ int RunAssign(Context& context, const std::vector<std::string>& args) {
 
 int RunProfiles(Context& context, const std::vector<std::string>& args) {
   if (context.env.programFolder.empty()) return FailWithoutDataFolder(context);
-  return Report(context, RunProfilesCommand(args, context.env.programFolder, context.env.out));
+  const int code =
+      Report(context, RunProfilesCommand(args, context.env.programFolder, context.env.out));
+  if (code == kExitOk) ReportAppBindingProblems(context.env.programFolder, context.env.err);
+  return code;
+}
+
+int RunProfileApps(Context& context, const std::vector<std::string>& args) {
+  if (context.env.programFolder.empty()) return FailWithoutDataFolder(context);
+  return Report(context, RunProfileAppsCommand(args, context.env.programFolder, context.env.out,
+                                               context.env.err));
+}
+
+int RunFollowFocus(Context& context, const std::vector<std::string>& args) {
+  return Report(context, RunFollowFocusCommand(args, context.env.programFolder,
+                                               context.env.settingsFile, context.env.out));
 }
 
 int RunFolders(Context& context, const std::vector<std::string>& args) {
@@ -497,6 +512,9 @@ constexpr Subcommand kSubcommands[] = {
     {"macros", "macros FILE [--json]", RunMacros},
     {"assign", "assign FILE KEY KIND [ARGS] [--macros LIBRARY]", RunAssign},
     {"profiles", "profiles [--json]", RunProfiles},
+    {"profile-apps", "profile-apps NAME [add APP... | remove APP...]", RunProfileApps},
+    {"follow-focus", "follow-focus on|off|status | follow-focus fallback [NAME|none]",
+     RunFollowFocus},
     {"folders", "folders [--json]", RunFolders},
     {"autostart", "autostart on|off|status", RunAutostart},
 };
@@ -521,6 +539,12 @@ std::string Usage() {
   text +=
       "--json: list, show, macros, profiles and folders print JSON instead of text; list prints\n"
       "  it also when there is no keyboard (exit 2) and when it is closed to this user (exit 6)\n";
+  text +=
+      "profiles: each profile's line lists its applications after tabs; an application is the\n"
+      "  file name of its executable or an absolute path (kept in Configure/NAME.apps)\n"
+      "follow-focus: whether the running window applies the profile of the focused application,\n"
+      "  and the profile other applications get (FollowFocus and FocusFallbackProfile in\n"
+      "  ~/.config/Brenmor.conf)\n";
   text += "settings: " + SettingUsage() + "\n";
   text += AssignUsage();
   text +=

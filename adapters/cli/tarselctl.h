@@ -42,6 +42,8 @@ struct ToolEnvironment {
   Language language = Language::English;
   // programFolder is the user's own data folder, made (mode 0700) when a command writes there.
   bool perUserDataFolder = false;
+  // The window's settings file (FollowFocus, FocusFallbackProfile); empty when none is known.
+  std::filesystem::path settingsFile = {};
 };
 
 // args excludes the program name.

@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
   environment.perUserDataFolder = folders.perUser;
   const std::filesystem::path configHome = tarsel::UserConfigHome(user);
   if (!configHome.empty()) {
-    environment.language = tarsel::ReadLanguage(tarsel::SettingsFile(configHome / "Brenmor.conf"));
+    environment.settingsFile = configHome / "Brenmor.conf";
+    environment.language = tarsel::ReadLanguage(tarsel::SettingsFile(environment.settingsFile));
   }
   const int code =
       tarsel::RunTarselctl(std::vector<std::string>(argv + 1, argv + argc), environment);

@@ -189,6 +189,7 @@ AppBindings ReadAppBindings(const fs::path& folder, const std::vector<ProfileEnt
     AppList list;
     if (const FileStatus status = ReadAppListFile(file, list); !status.ok()) {
       bindings.unreadable.push_back({file, status});
+      bindings.profiles.push_back({row.name, {}});  // one entry a row, whatever its list
       continue;
     }
     for (const std::string& app : list.apps) {

@@ -85,7 +85,7 @@ struct AppBindings {
     std::filesystem::path file;
     FileStatus status;
   };
-  std::vector<Profile> profiles;
+  std::vector<Profile> profiles;  // one a row, in row order (an unreadable list: none)
   std::vector<Conflict> conflicts;
   std::vector<Unreadable> unreadable;
 

@@ -72,12 +72,14 @@ class TarselctlFilesTest : public ::testing::Test {
     std::ostringstream out;
     std::ostringstream err;
     ToolEnvironment environment{folder_.path() / "program", {}, {}, out, err, {}, {}, {}, {}};
+    environment.settingsFile = SettingsFilePath();
     Outcome outcome;
     outcome.exitCode = RunTarselctl(args, environment);
     outcome.out = out.str();
     outcome.err = err.str();
     return outcome;
   }
+  fs::path SettingsFilePath() const { return folder_.path() / "config" / "Brenmor.conf"; }
 
   void WriteKeymap(const KeymapFile& keymap) {
     std::ofstream(keymapFile_, std::ios::binary)
@@ -378,6 +380,164 @@ TEST_F(TarselctlFilesTest, ProfilesListsTheConfigureFolderInListOrder) {
   EXPECT_EQ(listed.exitCode, 0);
   EXPECT_EQ(listed.out, "Game\nwork\n游戏\n");
   EXPECT_EQ(Run({"profiles", "extra"}).exitCode, 1);
+}
+
+TEST_F(TarselctlFilesTest, ProfileAppsEditsTheListsAndProfilesShowsThem) {
+  const fs::path configure = folder_.path() / "program" / "Configure";
+  fs::create_directories(configure);
+  for (const char* name : {"work.bin", "Game.bin"}) {
+    testing::WriteAll(configure / name, std::vector<uint8_t>(10060, 1));
+  }
+  const auto text = [](const fs::path& file) {
+    const std::vector<uint8_t> bytes = ReadAll(file);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out, err;
+    std::string gameApps, workApps;  // the lists afterwards ("" when there is no file)
+  } steps[] = {
+      {{"profile-apps", "Game", "add", "hl2_linux", " /usr/games/mame "},
+       0,
+       "",
+       "",
+       "hl2_linux\n/usr/games/mame\n",
+       ""},
+      {{"profile-apps", "work", "add", "hl2_linux", "emacs"},
+       0,
+       "",
+       "tarselctl: 'hl2_linux' is also listed by 'Game', which comes first in name order and is "
+       "the one applied\n",
+       "hl2_linux\n/usr/games/mame\n",
+       "hl2_linux\nemacs\n"},
+      {{"profile-apps", "Game"},
+       0,
+       "hl2_linux\n/usr/games/mame\n",
+       "",
+       "hl2_linux\n/usr/games/mame\n",
+       "hl2_linux\nemacs\n"},
+      {{"profile-apps", "work", "remove", "hl2_linux", "vim"},
+       0,
+       "",
+       "tarselctl: 'vim' was not listed by 'work'\n",
+       "hl2_linux\n/usr/games/mame\n",
+       "emacs\n"},
+      {{"profile-apps", "work", "remove", "emacs"}, 0, "", "", "hl2_linux\n/usr/games/mame\n", ""},
+      // Refusals write nothing.
+      {{"profile-apps", "Game", "add", "ok", "bin/run"},
+       1,
+       "",
+       "tarselctl: profile-apps: 'bin/run': an application is the file name of its executable or "
+       "an absolute path\n",
+       "hl2_linux\n/usr/games/mame\n",
+       ""},
+      {{"profile-apps", "Game", "add", "#x"},
+       1,
+       "",
+       "tarselctl: profile-apps: '#x': an application name cannot start with '#'\n",
+       "hl2_linux\n/usr/games/mame\n",
+       ""},
+      {{"profile-apps", "Missing", "add", "x"},
+       1,
+       "",
+       "tarselctl: no profile 'Missing' in " + configure.string() + " (see tarselctl profiles)\n",
+       "hl2_linux\n/usr/games/mame\n",
+       ""},
+      {{"profile-apps", "Game", "add"},
+       1,
+       "",
+       "tarselctl: profile-apps: expects NAME [add APP... | remove APP...]\n",
+       "hl2_linux\n/usr/games/mame\n",
+       ""},
+      {{"profile-apps", "Game", "list", "x"},
+       1,
+       "",
+       "tarselctl: profile-apps: expects NAME [add APP... | remove APP...]\n",
+       "hl2_linux\n/usr/games/mame\n",
+       ""},
+  };
+  for (const auto& step : steps) {
+    const Outcome outcome = Run(step.args);
+    const std::string what = step.args[1] + " " + (step.args.size() > 2 ? step.args[2] : "");
+    EXPECT_EQ(outcome.exitCode, step.exitCode) << what;
+    EXPECT_EQ(outcome.out, step.out) << what;
+    EXPECT_EQ(outcome.err, step.err) << what;
+    EXPECT_EQ(fs::exists(configure / "Game.apps") ? text(configure / "Game.apps") : "",
+              step.gameApps)
+        << what;
+    EXPECT_EQ(fs::exists(configure / "work.apps") ? text(configure / "work.apps") : "",
+              step.workApps)
+        << what;
+  }
+
+  // Each profile's applications after its name; two lists claiming one application are told.
+  std::ofstream(configure / "work.apps") << "# by hand\nhl2_linux\n";
+  const Outcome listed = Run({"profiles"});
+  EXPECT_EQ(listed.exitCode, 0);
+  EXPECT_EQ(listed.out, "Game\thl2_linux\t/usr/games/mame\nwork\thl2_linux\n");
+  EXPECT_EQ(listed.err,
+            "tarselctl: 'hl2_linux' is listed by 'Game' and 'work'; 'Game' comes first in name "
+            "order and is the one applied\n");
+}
+
+TEST_F(TarselctlFilesTest, FollowFocusSetsTheWindowsSettingsBesideItsLanguage) {
+  const fs::path configure = folder_.path() / "program" / "Configure";
+  fs::create_directories(configure);
+  testing::WriteAll(configure / "Game, two.bin", std::vector<uint8_t>(10060, 1));
+  const auto settings = [&] {
+    const std::vector<uint8_t> bytes = ReadAll(SettingsFilePath());
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+    std::string settingsAfter;  // "" when the file is not there
+  } steps[] = {
+      {{"follow-focus", "status"}, 0, "off\n", ""},
+      {{"follow-focus", "fallback"}, 0, "none\n", ""},
+      {{"follow-focus", "on"}, 0, "", "[General]\nFollowFocus=true\n"},
+      {{"follow-focus", "status"}, 0, "on\n", "[General]\nFollowFocus=true\n"},
+      {{"follow-focus", "fallback", "Game, two"},
+       0,
+       "",
+       "[General]\nFollowFocus=true\nFocusFallbackProfile=\"Game, two\"\n"},
+      {{"follow-focus", "fallback"},
+       0,
+       "Game, two\n",
+       "[General]\nFollowFocus=true\nFocusFallbackProfile=\"Game, two\"\n"},
+      {{"follow-focus", "off"},
+       0,
+       "",
+       "[General]\nFollowFocus=false\nFocusFallbackProfile=\"Game, two\"\n"},
+      {{"follow-focus", "fallback", "none"},
+       0,
+       "",
+       "[General]\nFollowFocus=false\nFocusFallbackProfile=\n"},
+      {{"follow-focus", "fallback", "Missing"},
+       1,
+       "",
+       "[General]\nFollowFocus=false\nFocusFallbackProfile=\n"},
+      {{"follow-focus", "maybe"}, 1, "", "[General]\nFollowFocus=false\nFocusFallbackProfile=\n"},
+      {{"follow-focus"}, 1, "", "[General]\nFollowFocus=false\nFocusFallbackProfile=\n"},
+  };
+  for (const auto& step : steps) {
+    const Outcome outcome = Run(step.args);
+    const std::string what = step.args.size() > 1 ? step.args[1] : "(none)";
+    EXPECT_EQ(outcome.exitCode, step.exitCode) << what << outcome.err;
+    EXPECT_EQ(outcome.out, step.out) << what;
+    EXPECT_EQ(fs::exists(SettingsFilePath()) ? settings() : "", step.settingsAfter) << what;
+  }
+
+  // The window's own keys and groups stay as they were.
+  std::ofstream(SettingsFilePath()) << "[General]\nLanguage=chinese\n\n[Window]\nx=1\n";
+  EXPECT_EQ(Run({"follow-focus", "on"}).exitCode, 0);
+  EXPECT_EQ(settings(), "[General]\nLanguage=chinese\nFollowFocus=true\n\n[Window]\nx=1\n");
+  // A settings file that cannot be replaced is exit 5.
+  fs::remove(SettingsFilePath());
+  fs::create_directories(SettingsFilePath() / "in the way");
+  EXPECT_EQ(Run({"follow-focus", "off"}).exitCode, 5);
 }
 
 TEST_F(TarselctlFilesTest, ApplyRefusesAProfileItCannotUseBeforeLookingForTheKeyboard) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -138,16 +139,24 @@ TEST_F(TarselctlListingTest, ProfilesAndFoldersAsJsonCarryAnyNameOrPathIntact) {
   for (const char* name : {"work \"2\".bin", "Game\\x.bin", "游戏.bin"}) {
     testing::WriteAll(configure / name, std::vector<uint8_t>(10060, 1));
   }
+  std::ofstream(configure / "游戏.apps") << "hl2_linux\n/opt/a \"b\"\\c\n";
   const JsonValue profiles = Json({"profiles", "--json"});
   const struct {
     std::string name;
     std::string file;
-  } expected[] = {
-      {"Game\\x", "Game\\x.bin"}, {"work \"2\"", "work \"2\".bin"}, {"游戏", "游戏.bin"}};
+    std::vector<std::string> apps;
+  } expected[] = {{"Game\\x", "Game\\x.bin", {}},
+                  {"work \"2\"", "work \"2\".bin", {}},
+                  {"游戏", "游戏.bin", {"hl2_linux", "/opt/a \"b\"\\c"}}};
   ASSERT_EQ(profiles["profiles"].Items().size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(profiles["profiles"][i]["name"].Text(), expected[i].name);
     EXPECT_EQ(profiles["profiles"][i]["file"].Text(), (configure / expected[i].file).string());
+    const JsonValue& apps = profiles["profiles"][i]["applications"];
+    ASSERT_EQ(apps.Items().size(), expected[i].apps.size());
+    for (std::size_t a = 0; a < expected[i].apps.size(); ++a) {
+      EXPECT_EQ(apps[a].Text(), expected[i].apps[a]);
+    }
   }
 
   // Folders from the environment may hold anything a file name can: a newline, a quote, bytes

@@ -40,8 +40,8 @@ check() {
 }
 
 # expected words                          | the command line, its last word being completed
-check "apply assign autostart folders list macros profiles read set show watch" "$ctl" ""
-check "profiles"                            "$ctl" pro
+check "apply assign autostart folders follow-focus list macros profile-apps profiles read set show watch" "$ctl" ""
+check "profile-apps profiles"               "$ctl" pro
 check "--ack-timeout-ms --help --log-reports --program-folder --version" "$ctl" --
 check "list"                                "$ctl" --program-folder "$work/program" li
 check "--json"                              "$ctl" list -
@@ -61,5 +61,12 @@ check "--profile"                           "$ctl" apply --
 # Profile names come from tarselctl itself, in the folder the line names.
 check "My\\ Game work"                      "$ctl" --program-folder "$work/program" apply --profile ""
 check "My\\ Game"                           "$ctl" --program-folder "$work/program" apply --profile M
+check "add remove"                          "$ctl" profile-apps work ""
+check "fallback"                            "$ctl" follow-focus f
+# A profile with applications is still completed by its name alone; its applications by remove.
+printf 'hl2_linux\n/usr/games/my game\n' >"$work/program/Configure/My Game.apps"
+check "My\\ Game"                           "$ctl" --program-folder "$work/program" apply --profile M
+check "My\\ Game none work"                 "$ctl" --program-folder "$work/program" follow-focus fallback ""
+check "/usr/games/my\\ game hl2_linux"      "$ctl" --program-folder "$work/program" profile-apps "My Game" remove ""
 [ "$failed" -eq 0 ] || exit 1
 echo "ok: bash completion"
