@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/file_status.h"
+#include "platform/focus_source.h"
 #include "profiles/profile_folder.h"
 
 namespace tarsel {
@@ -56,14 +57,6 @@ std::string RemoveApps(std::string_view text, const std::vector<std::string>& ap
 // atomically; text that names no application and holds nothing else removes the file.
 [[nodiscard]] FileStatus EditAppListFile(const std::filesystem::path& file,
                                          const std::function<std::string(std::string_view)>& edit);
-
-// The focused application: the executable of its process when known, else its window's class
-// names (instance and class).
-struct FocusedApp {
-  std::filesystem::path executable;
-  std::vector<std::string> classNames;
-  friend bool operator==(const FocusedApp&, const FocusedApp&) = default;
-};
 
 // Whether a listed application is this one: an absolute path names the executable; a bare name is
 // the executable's file name or, without an executable, one of the class names (ASCII case
