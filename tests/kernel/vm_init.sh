@@ -3,8 +3,11 @@
 # modules, udev, an unprivileged user, then the job that kernel-test asked for. Its output and
 # status go to the shared results folder; then the guest powers off.
 out=/run/vm-out
+# The job's settings reach the programs it starts.
+set -a
 # shellcheck disable=SC1091
 source "$out/job"
+set +a
 export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 export HOME=/root LANG=C.UTF-8
 
@@ -21,6 +24,11 @@ mkdir -p "/lib/modules/$TARSEL_KERNEL_VERSION"
 mount --bind "$TARSEL_BUILD/kernel/root/lib/modules/$TARSEL_KERNEL_VERSION" \
   "/lib/modules/$TARSEL_KERNEL_VERSION"
 mount -t tmpfs -o mode=1777 tmpfs /tmp
+# What bash's process substitution and programs writing to /dev/stdout expect.
+ln -sf /proc/self/fd /dev/fd
+ln -sf /proc/self/fd/0 /dev/stdin
+ln -sf /proc/self/fd/1 /dev/stdout
+ln -sf /proc/self/fd/2 /dev/stderr
 mkdir -p /dev/pts /dev/shm
 mount -t devpts -o gid=5,mode=620 devpts /dev/pts
 mount -t tmpfs -o mode=1777 tmpfs /dev/shm

@@ -15,70 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "config/key_rects.h"
-#include "config/key_table.h"
 #include "config/keymap_file.h"
 #include "xvfb_program.h"
-
 // Last: the X headers define macros that clash with names in the headers above.
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "xtest_user.h"
 
 namespace tarsel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The user at the X server: pointer and keyboard through XTEST.
-class User {
- public:
-  User() : display_(XOpenDisplay(nullptr)) {}
-  ~User() {
-    if (display_) XCloseDisplay(display_);
-  }
-  bool Ready() const {
-    int event = 0, error = 0, major = 0, minor = 0;
-    return display_ && XTestQueryExtension(display_, &event, &error, &major, &minor);
-  }
-  void Click(QPoint p) {
-    MoveTo(p);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    Sync();
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    Sync();
-  }
-  void MoveTo(QPoint p) {
-    XTestFakeMotionEvent(display_, -1, p.x(), p.y(), CurrentTime);
-    Sync();
-  }
-  void Key(KeySym sym, bool shift = false) {
-    const KeyCode code = XKeysymToKeycode(display_, sym);
-    const KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
-    if (shift) XTestFakeKeyEvent(display_, shiftCode, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    if (shift) XTestFakeKeyEvent(display_, shiftCode, False, CurrentTime);
-    Sync();
-  }
-  // Types text of printable ASCII characters, with Shift where the layout needs it.
-  void Type(const std::string& text) {
-    for (char c : text) {
-      const KeySym sym = static_cast<KeySym>(static_cast<unsigned char>(c));
-      const KeyCode code = XKeysymToKeycode(display_, sym);
-      const bool shift = XkbKeycodeToKeysym(display_, code, 0, 0) != sym;
-      Key(sym, shift);
-    }
-  }
-
- private:
-  void Sync() {
-    XSync(display_, False);
-    QThread::msleep(60);
-  }
-  Display* display_;
-};
 
 // The "key map:" section of tarselctl's report.
 std::string KeyMapSection(const std::string& report) {
@@ -86,19 +31,6 @@ std::string KeyMapSection(const std::string& report) {
   const std::size_t to = report.find("actions:");
   if (from == std::string::npos || to == std::string::npos) return {};
   return report.substr(from, to - from);
-}
-
-std::size_t KeyIndexOf(uint8_t keyCode) {
-  for (std::size_t k = 0; k < kKeyCount; ++k) {
-    if (KeyTable[k].defaultKeyCode == keyCode) return k;
-  }
-  return 0;
-}
-
-QPoint KeyCentre(QPoint window, uint8_t keyCode) {
-  const Rect r = kKeyRects[KeyIndexOf(keyCode)].rect;
-  return window + QPoint(kKeyPictureOrigin.x + (r.left + r.right) / 2,
-                         kKeyPictureOrigin.y + (r.top + r.bottom) / 2);
 }
 
 class XvfbKeyAssignmentTest : public ::testing::Test {

@@ -1,0 +1,344 @@
+// The window on the kernel's path, inside the guest that scripts/kernel-test boots (as root): the
+// simulator as a USB device, the program under a private X server finding it through hidraw and
+// udev, driven through XTEST. The tests share one program and one simulator and run in order, as
+// a user's session would: the initial read and a Save, unplug and plug, then unplugs in the middle
+// of a read and of a Save.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "screen_picture.h"
+#include "skin_folder_fixture.h"
+// Last: the X headers define macros that clash with names in the headers above.
+#include "xtest_user.h"
+
+namespace tarsel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString kBin = QString::fromStdString(std::string(TARSEL_PROGRAM_DIR));
+
+// Where logs and screenshots go: the results folder the guest shares with the host.
+fs::path LogFolder(const fs::path& fallback) {
+  const char* logs = std::getenv("TARSEL_KERNEL_LOGS");
+  return logs && *logs ? fs::path(logs) : fallback;
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+template <typename Done>
+bool Poll(Done done, int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > ms) return false;
+    QThread::msleep(100);
+  }
+  return true;
+}
+
+// Everything the session shares: the program folder, the simulator, the program, the user.
+struct Session {
+  Session() {
+    runtime = folder.path() / "runtime";
+    home = folder.path() / "home";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    fs::create_directory(home);
+    fs::create_directory(folder.path() / "control");
+    logs = LogFolder(folder.path());
+    simLog = logs / "window-sim.log";
+    fs::copy_file(fs::path(TARSEL_PROGRAM_DIR) / "tarsel", folder.path() / "tarsel");
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    env.insert("HOME", QString::fromStdString(home.string()));
+    env.remove("XDG_CONFIG_HOME");
+  }
+  ~Session() {
+    program.kill();
+    program.waitForFinished(3000);
+    simulator.terminate();
+    simulator.waitForFinished(5000);
+  }
+
+  int Run(const QString& tool, const QStringList& args, std::string* out = nullptr) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(kBin + tool, args);
+    if (!process.waitForFinished(30000)) return -1;
+    if (out) *out = process.readAllStandardOutput().toStdString();
+    return process.exitCode();
+  }
+  int Simulator(const QString& command) {
+    return Run("tarsel-kbdsim",
+               {command, "--dir", QString::fromStdString((folder.path() / "control").string())});
+  }
+  int Settle() { return QProcess::execute("udevadm", {"settle", "-t", "10"}); }
+
+  std::size_t LogCount(const std::string& kind) const {
+    std::istringstream lines(ReadFile(simLog));
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(" " + kind + " ") != std::string::npos) ++count;
+    }
+    return count;
+  }
+  // Waits until the simulator's log has not grown for quietMs.
+  bool WaitForQuietLog(int quietMs = 1200, int ms = 60000) {
+    QElapsedTimer timer, quiet;
+    timer.start();
+    quiet.start();
+    std::uintmax_t size = 0;
+    while (timer.elapsed() < ms) {
+      std::error_code error;
+      const std::uintmax_t now = fs::file_size(simLog, error);
+      if (now != size) {
+        size = now;
+        quiet.restart();
+      } else if (quiet.elapsed() >= quietMs) {
+        return true;
+      }
+      QThread::msleep(100);
+    }
+    return false;
+  }
+
+  // The keyboard card's connection lamp and text, as drawn now.
+  QImage ConnectionShown() const {
+    return GrabScreen().copy(QRect(mainAt + QPoint(785, 158), QSize(215, 24)));
+  }
+  // Waits until the card shows picture (or, with differ, anything else), steady for 500 ms.
+  bool WaitForConnection(const QImage& picture, bool differ = false, int ms = 30000) {
+    return Poll(
+        [&] {
+          const QImage now = ConnectionShown();
+          if ((now == picture) == differ) return false;
+          QThread::msleep(500);
+          return ConnectionShown() == now;
+        },
+        ms);
+  }
+
+  void Snap(const std::string& name) const {
+    GrabScreen().save(QString::fromStdString((logs / ("window-" + name + ".png")).string()));
+  }
+
+  ProgramFolderWithSkins folder;
+  fs::path runtime, home, logs, simLog;
+  QProcessEnvironment env;
+  QProcess simulator, program;
+  QPoint mainAt;
+  QImage answering;  // the card while the keyboard is connected and answering
+  QImage none;       // the card with no keyboard
+  User user;
+};
+
+const std::vector<QPoint> kMainSamples{{600, 0}, {500, 150}, {600, 20}, {10, 640}, {700, 620}};
+const std::vector<QPoint> kDialogSamples{{5, 200}, {315, 200}, {150, 235},
+                                         {5, 272}, {320, 272}, {325, 20}};
+constexpr QPoint kMainSave{924 + 30, 605 + 15};
+constexpr QPoint kDialogSave{280, 257};
+// A full read: the pages of the whole configuration.
+constexpr std::size_t kPagesOfARead = 100;
+
+class KernelWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { session = std::make_unique<Session>(); }
+  static void TearDownTestSuite() { session.reset(); }
+  void TearDown() override {
+    if (HasFailure()) s().Snap(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  static Session& s() { return *session; }
+
+  QImage Skin(const std::string& picture) const {
+    return QImage(QString::fromStdString((s().folder.path() / "png/english" / picture).string()))
+        .convertToFormat(QImage::Format_RGB32);
+  }
+
+  // Opens the key-assignment dialog of fromCode, captures toSym, saves the dialog.
+  void AssignKey(uint8_t fromCode, KeySym toSym) {
+    const QImage dialogPng = Skin("Custom/Custom_BK.png");
+    s().user.Click(KeyCentre(s().mainAt, fromCode));
+    const std::optional<QPoint> dialog = WaitForPicture(dialogPng, kDialogSamples);
+    ASSERT_TRUE(dialog) << "the key-assignment dialog did not open";
+    // Keys go where the pointer is on a server without a window manager.
+    s().user.MoveTo(*dialog + QPoint(160, 235));
+    QThread::msleep(1000);
+    s().user.Key(toSym);
+    QThread::msleep(500);
+    s().user.Click(*dialog + kDialogSave);
+    ASSERT_TRUE(WaitForPicture(dialogPng, kDialogSamples, true)) << "the dialog stayed open";
+  }
+
+  std::string ShowKeymap() {
+    std::string out;
+    s().Run("tarselctl",
+            {"show", QString::fromStdString((s().folder.path() / "keymap.bin").string())}, &out);
+    return out;
+  }
+
+  static inline std::unique_ptr<Session> session;
+};
+
+TEST_F(KernelWindowTest, InitialReadAndSaveGoThroughTheKernel) {
+  Session& t = s();
+  ASSERT_TRUE(t.user.Ready()) << "no XTEST on the private X server";
+  t.simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  t.simulator.start(
+      kBin + "tarsel-kbdsim",
+      {"--usb", "--dir", QString::fromStdString((t.folder.path() / "control").string()), "--log",
+       QString::fromStdString(t.simLog.string())});
+  ASSERT_TRUE(t.simulator.waitForReadyRead(30000)) << "the USB simulator did not come up";
+  t.Settle();
+
+  t.program.setProcessEnvironment(t.env);
+  t.program.setProcessChannelMode(QProcess::ForwardedChannels);
+  t.program.start(QString::fromStdString((t.folder.path() / "tarsel").string()), {});
+  ASSERT_TRUE(t.program.waitForStarted(10000));
+  const std::optional<QPoint> at = WaitForPicture(Skin("main.png"), kMainSamples, false, 60000);
+  ASSERT_TRUE(at) << "the main window did not show";
+  t.mainAt = *at;
+
+  // The initial read went through the kernel: the whole configuration, page by page.
+  ASSERT_TRUE(Poll([&] { return t.LogCount("page-read") >= kPagesOfARead; }, 60000))
+      << "the initial read did not reach the keyboard: " << t.LogCount("page-read") << " pages";
+  ASSERT_TRUE(t.WaitForQuietLog());
+  t.answering = t.ConnectionShown();
+
+  // Q sends W: in keymap.bin at once, on the keyboard with the Save (checked at the end).
+  ASSERT_NO_FATAL_FAILURE(AssignKey(0x51, XK_w));
+  const std::size_t writes = t.LogCount("page-write");
+  t.user.Click(t.mainAt + kMainSave);
+  EXPECT_TRUE(Poll([&] { return t.LogCount("page-write") > writes; }, 30000))
+      << "Save wrote nothing";
+  EXPECT_TRUE(t.WaitForQuietLog());
+  EXPECT_FALSE(t.user.WindowNamed("Save")) << "the Save was not confirmed";
+  EXPECT_NE(ShowKeymap().find("Single W"), std::string::npos);
+}
+
+TEST_F(KernelWindowTest, UnplugAndPlugAreSeenAndKeyEventsReachTheLauncher) {
+  Session& t = s();
+  ASSERT_FALSE(t.answering.isNull()) << "needs the session's first test";
+  ASSERT_EQ(t.Simulator("unplug"), 0);
+  ASSERT_TRUE(t.WaitForConnection(t.answering, true)) << "the removal was not seen";
+  t.none = t.ConnectionShown();
+
+  const std::size_t pages = t.LogCount("page-read");
+  ASSERT_EQ(t.Simulator("plug"), 0);
+  ASSERT_TRUE(t.WaitForConnection(t.answering)) << "the arrival was not seen";
+  EXPECT_TRUE(Poll([&] { return t.LogCount("page-read") >= pages + kPagesOfARead; }, 60000))
+      << "no re-read after the arrival";
+  ASSERT_TRUE(t.WaitForQuietLog());
+
+  // Esc bound to a program: the key event travels the event interface to the launcher.
+  const fs::path launched = t.folder.path() / "launched";
+  const fs::path script = t.folder.path() / "mark.sh";
+  std::ofstream(script) << "#!/bin/sh\ntouch '" << launched.string() << "'\n";
+  fs::permissions(script, fs::perms::owner_all);
+  const QString keymap = QString::fromStdString((t.folder.path() / "keymap.bin").string());
+  // The program takes another program's keymap.bin at the next key press.
+  ASSERT_EQ(t.Run("tarselctl",
+                  {"assign", keymap, "Esc", "startup", QString::fromStdString(script.string())}),
+            0);
+  ASSERT_EQ(
+      t.Run("tarsel-kbdsim", {"press", "0x1B", "--dir",
+                              QString::fromStdString((t.folder.path() / "control").string())}),
+      0);
+  EXPECT_TRUE(Poll([&] { return fs::exists(launched); }, 15000))
+      << "the program bound to Esc did not run";
+}
+
+TEST_F(KernelWindowTest, KeyboardGoneMidInitialReadIsNoHang) {
+  Session& t = s();
+  ASSERT_FALSE(t.none.isNull()) << "needs the session's earlier tests";
+  ASSERT_EQ(t.Simulator("unplug"), 0);
+  ASSERT_TRUE(t.WaitForConnection(t.none));
+  const std::size_t pages = t.LogCount("page-read");
+  ASSERT_EQ(t.Simulator("plug"), 0);
+  ASSERT_TRUE(Poll([&] { return t.LogCount("page-read") >= pages + 10; }, 30000))
+      << "the re-read did not start";
+  ASSERT_EQ(t.Simulator("unplug"), 0);
+  // The window keeps answering and shows the keyboard gone.
+  EXPECT_TRUE(t.WaitForConnection(t.none)) << "the window did not follow the removal mid-read";
+  const QImage dialogPng = Skin("Custom/Custom_BK.png");
+  t.user.Click(KeyCentre(t.mainAt, 0x41));
+  const std::optional<QPoint> dialog = WaitForPicture(dialogPng, kDialogSamples);
+  EXPECT_TRUE(dialog) << "the window does not answer after the read was cut";
+  if (dialog) {
+    t.user.Click(*dialog + QPoint(230, 257));  // Cancel
+    EXPECT_TRUE(WaitForPicture(dialogPng, kDialogSamples, true));
+  }
+  // Plugged in again: a whole read, and the card says connected.
+  const std::size_t before = t.LogCount("page-read");
+  ASSERT_EQ(t.Simulator("plug"), 0);
+  EXPECT_TRUE(t.WaitForConnection(t.answering)) << "the arrival after the cut read was not seen";
+  EXPECT_TRUE(Poll([&] { return t.LogCount("page-read") >= before + kPagesOfARead; }, 60000));
+  EXPECT_TRUE(t.WaitForQuietLog());
+}
+
+TEST_F(KernelWindowTest, KeyboardGoneMidSaveIsToldAndTheNextSaveSendsIt) {
+  Session& t = s();
+  ASSERT_FALSE(t.none.isNull()) << "needs the session's earlier tests";
+  // A sends B, and the Save is cut by an unplug after its first page.
+  ASSERT_NO_FATAL_FAILURE(AssignKey(0x41, XK_b));
+  const std::size_t writes = t.LogCount("page-write");
+  t.user.Click(t.mainAt + kMainSave);
+  ASSERT_TRUE(Poll([&] { return t.LogCount("page-write") > writes; }, 30000))
+      << "Save wrote nothing";
+  ASSERT_EQ(t.Simulator("unplug"), 0);
+  std::optional<QPoint> message;
+  EXPECT_TRUE(Poll([&] { return (message = t.user.WindowNamed("Save")).has_value(); }, 30000))
+      << "the user was not told that the Save did not reach the keyboard";
+  if (message) {
+    t.user.MoveTo(*message);
+    t.user.Key(XK_Return);
+    EXPECT_TRUE(Poll([&] { return !t.user.WindowNamed("Save"); }, 10000));
+  }
+  // keymap.bin is whole and holds the promise.
+  EXPECT_NE(ShowKeymap().find("Single B"), std::string::npos) << ShowKeymap();
+
+  ASSERT_EQ(t.Simulator("plug"), 0);
+  ASSERT_TRUE(t.WaitForConnection(t.answering)) << "the arrival was not seen";
+  ASSERT_TRUE(t.WaitForQuietLog());
+  const std::size_t again = t.LogCount("page-write");
+  t.user.Click(t.mainAt + kMainSave);
+  EXPECT_TRUE(Poll([&] { return t.LogCount("page-write") > again; }, 30000))
+      << "the next Save sent nothing";
+  EXPECT_TRUE(t.WaitForQuietLog());
+  EXPECT_FALSE(t.user.WindowNamed("Save")) << "the next Save was not confirmed";
+
+  // With the program gone, the keyboard holds both keys: Q sends W, A sends B.
+  t.program.kill();
+  t.program.waitForFinished(5000);
+  const fs::path read = t.folder.path() / "keyboard.bin";
+  fs::create_directories(t.folder.path() / "scratch");
+  ASSERT_EQ(t.Run("tarselctl", {"--program-folder",
+                                QString::fromStdString((t.folder.path() / "scratch").string()),
+                                "read", "-o", QString::fromStdString(read.string())}),
+            0);
+  std::string report;
+  t.Run("tarselctl", {"show", QString::fromStdString(read.string())}, &report);
+  EXPECT_NE(report.find("  Q: [00 00 1A 00] keys\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("  A: [00 00 05 00] keys\n"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace tarsel::testing
