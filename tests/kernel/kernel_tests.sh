@@ -181,7 +181,6 @@ case_access_follows_the_udev_rule() {
   for node in $(keyboard_nodes); do setfacl -m u:tester:rw "$node"; done
   as_tester() { runuser -u tester -- env HOME=/home/tester "$bin/tarselctl" "$@"; }
   as_tester list
-  as_tester read -o /home/tester/read.bin
   as_tester apply "$root/tests/data/keymap.bin"
   as_tester set brightness 2
   as_tester read -o /home/tester/again.bin

@@ -93,11 +93,37 @@ struct Session {
   }
   int Settle() { return QProcess::execute("udevadm", {"settle", "-t", "10"}); }
 
+  // Plugs in a simulator (a new one: the keyboard's factory state) logging to window-NAME.log.
+  // Use with ASSERT_NO_FATAL_FAILURE.
+  void StartSimulator(const std::string& name, const QStringList& options = {}) {
+    simLog = logs / ("window-" + name + ".log");
+    simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    simulator.start(
+        kBin + "tarsel-kbdsim",
+        QStringList{"--usb", "--dir", QString::fromStdString((folder.path() / "control").string()),
+                    "--log", QString::fromStdString(simLog.string())} +
+            options);
+    ASSERT_TRUE(simulator.waitForReadyRead(30000)) << "the USB simulator did not come up";
+    Settle();
+  }
+  void StopSimulator() {
+    simulator.terminate();
+    simulator.waitForFinished(10000);
+    Settle();
+  }
+
   std::size_t LogCount(const std::string& kind) const {
+    return LogCount(std::vector<std::string>{kind});
+  }
+  // What the simulator's --exit-after counts.
+  std::size_t HostReports() const { return LogCount({"feature-set", "feature-get", "page-write"}); }
+  std::size_t LogCount(const std::vector<std::string>& kinds) const {
     std::istringstream lines(ReadFile(simLog));
     std::size_t count = 0;
     for (std::string line; std::getline(lines, line);) {
-      if (line.find(" " + kind + " ") != std::string::npos) ++count;
+      for (const std::string& kind : kinds) {
+        if (line.find(" " + kind + " ") != std::string::npos) ++count;
+      }
     }
     return count;
   }
@@ -146,8 +172,9 @@ struct Session {
   QProcessEnvironment env;
   QProcess simulator, program;
   QPoint mainAt;
-  QImage answering;  // the card while the keyboard is connected and answering
-  QImage none;       // the card with no keyboard
+  QImage answering;             // the card while the keyboard is connected and answering
+  QImage none;                  // the card with no keyboard
+  std::size_t readReports = 0;  // the host's reports in a re-read after an arrival
   User user;
 };
 
@@ -164,7 +191,9 @@ class KernelWindowTest : public ::testing::Test {
   static void SetUpTestSuite() { session = std::make_unique<Session>(); }
   static void TearDownTestSuite() { session.reset(); }
   void TearDown() override {
-    if (HasFailure()) s().Snap(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    if (HasFailure() && s().program.state() == QProcess::Running) {
+      s().Snap(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
   }
   static Session& s() { return *session; }
 
@@ -288,44 +317,58 @@ TEST_F(KernelWindowTest, KeyboardGoneMidInitialReadIsNoHang) {
   }
   // Plugged in again: a whole read, and the card says connected.
   const std::size_t before = t.LogCount("page-read");
+  const std::size_t reports = t.HostReports();
   ASSERT_EQ(t.Simulator("plug"), 0);
   EXPECT_TRUE(t.WaitForConnection(t.answering)) << "the arrival after the cut read was not seen";
   EXPECT_TRUE(Poll([&] { return t.LogCount("page-read") >= before + kPagesOfARead; }, 60000));
   EXPECT_TRUE(t.WaitForQuietLog());
+  t.readReports = t.HostReports() - reports;
 }
 
 TEST_F(KernelWindowTest, KeyboardGoneMidSaveIsToldAndTheNextSaveSendsIt) {
   Session& t = s();
-  ASSERT_FALSE(t.none.isNull()) << "needs the session's earlier tests";
-  // A sends B, and the Save is cut by an unplug after its first page.
+  ASSERT_GT(t.readReports, 0u) << "needs the session's earlier tests";
+  // A keyboard that leaves the bus in the middle of the next Save: after its re-read and the
+  // Save's first reports (a pulled cable at an exact point, where a timed unplug would race a
+  // Save that takes milliseconds).
+  t.StopSimulator();
+  ASSERT_TRUE(t.WaitForConnection(t.none));
+  ASSERT_NO_FATAL_FAILURE(
+      t.StartSimulator("sim-cut", {"--exit-after", QString::number(t.readReports + 3)}));
+  ASSERT_TRUE(t.WaitForConnection(t.answering)) << "the arrival was not seen";
+  ASSERT_TRUE(t.WaitForQuietLog());
+  ASSERT_EQ(t.HostReports(), t.readReports) << "the re-read is not what it was";
+
+  // A sends B; the Save is cut.
   ASSERT_NO_FATAL_FAILURE(AssignKey(0x41, XK_b));
-  const std::size_t writes = t.LogCount("page-write");
   t.user.Click(t.mainAt + kMainSave);
-  ASSERT_TRUE(Poll([&] { return t.LogCount("page-write") > writes; }, 30000))
-      << "Save wrote nothing";
-  ASSERT_EQ(t.Simulator("unplug"), 0);
+  ASSERT_TRUE(t.simulator.waitForFinished(30000)) << "the Save did not reach the keyboard";
+  EXPECT_GT(t.LogCount("page-write"), 0u);
   std::optional<QPoint> message;
   EXPECT_TRUE(Poll([&] { return (message = t.user.WindowNamed("Save")).has_value(); }, 30000))
       << "the user was not told that the Save did not reach the keyboard";
+  t.Snap("save-cut");
   if (message) {
     t.user.MoveTo(*message);
     t.user.Key(XK_Return);
     EXPECT_TRUE(Poll([&] { return !t.user.WindowNamed("Save"); }, 10000));
   }
+  EXPECT_TRUE(t.WaitForConnection(t.none)) << "the removal was not seen";
   // keymap.bin is whole and holds the promise.
   EXPECT_NE(ShowKeymap().find("Single B"), std::string::npos) << ShowKeymap();
 
-  ASSERT_EQ(t.Simulator("plug"), 0);
+  // Plugged in again, the next Save sends what was promised.
+  ASSERT_NO_FATAL_FAILURE(t.StartSimulator("sim-again"));
   ASSERT_TRUE(t.WaitForConnection(t.answering)) << "the arrival was not seen";
   ASSERT_TRUE(t.WaitForQuietLog());
-  const std::size_t again = t.LogCount("page-write");
   t.user.Click(t.mainAt + kMainSave);
-  EXPECT_TRUE(Poll([&] { return t.LogCount("page-write") > again; }, 30000))
+  EXPECT_TRUE(Poll([&] { return t.LogCount("page-write") > 0; }, 30000))
       << "the next Save sent nothing";
   EXPECT_TRUE(t.WaitForQuietLog());
   EXPECT_FALSE(t.user.WindowNamed("Save")) << "the next Save was not confirmed";
+  if (HasFailure()) t.Snap("next-save");
 
-  // With the program gone, the keyboard holds both keys: Q sends W, A sends B.
+  // With the program gone, the keyboard holds the promised key: A sends B.
   t.program.kill();
   t.program.waitForFinished(5000);
   const fs::path read = t.folder.path() / "keyboard.bin";
@@ -336,7 +379,6 @@ TEST_F(KernelWindowTest, KeyboardGoneMidSaveIsToldAndTheNextSaveSendsIt) {
             0);
   std::string report;
   t.Run("tarselctl", {"show", QString::fromStdString(read.string())}, &report);
-  EXPECT_NE(report.find("  Q: [00 00 1A 00] keys\n"), std::string::npos) << report;
   EXPECT_NE(report.find("  A: [00 00 05 00] keys\n"), std::string::npos) << report;
 }
 
