@@ -271,6 +271,9 @@ void UsbServer::ReadControlEvents() {
 
 void UsbServer::SettleDeliveries() {
   for (;;) {
+    // What the keyboard made before this request goes out first, as over sockets: the
+    // acknowledgement of the previous request may still wait in the model or in the queue.
+    Pump(Clock::now());
     std::optional<Clock::time_point> until;
     for (const std::optional<Sending>* sending : {&eventInFlight_, &pageInFlight_}) {
       if (*sending && (!until || (*sending)->since + kSettle > *until)) {
