@@ -6,10 +6,12 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 modprobe -a usbhid hid_generic
-"$build/bin/tarsel-kbdsim" --usb --page-delay-ms 1 --dir /tmp > /tmp/sim.out 2>&1 &
+mkdir -m 700 -p /tmp/kbdsim
+"$build/bin/tarsel-kbdsim" --usb --page-delay-ms 1 --dir /tmp/kbdsim > /tmp/sim.out 2>&1 &
 sim=$!
 trap 'kill $sim; wait $sim' EXIT
 for _ in $(seq 200); do grep -q 'serving as USB device' /tmp/sim.out && break; sleep 0.1; done
+grep -q 'serving as USB device' /tmp/sim.out || { cat /tmp/sim.out; exit 1; }
 udevadm settle -t 10
 sleep 1
 "$build/bin/initial_read_bench" --hidraw 7
