@@ -2,14 +2,9 @@
 
 #include <algorithm>
 #include <ostream>
-#include <span>
-#include <system_error>
 
 #include "cli/tarselctl.h"
-#include "config/atomic_file.h"
-#include "config/settings_text.h"
 #include "config/utf_text.h"
-#include "posix/settings_file.h"
 #include "profiles/follow_focus_settings.h"
 #include "profiles/profile_apps.h"
 #include "profiles/profile_shelf.h"
@@ -38,21 +33,8 @@ std::optional<ProfileEntry> FindProfile(const ProfileShelf& shelf, const std::st
 }
 
 CommandResult WriteSetting(const fs::path& settingsFile, std::string_view key,
-                           std::string_view storedValue) {
-  std::vector<uint8_t> bytes;
-  std::error_code error;
-  if (fs::exists(fs::symlink_status(settingsFile, error))) {
-    if (FileStatus read = ReadFilePrefix(settingsFile, std::size_t{1} << 20, bytes); !read.ok()) {
-      return {kExitFileFailed, settingsFile.string() + ": " + DescribeFileStatus(read)};
-    }
-  } else {
-    fs::create_directories(settingsFile.parent_path(), error);
-  }
-  const std::string text = WithGeneralSetting(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), key,
-      storedValue);
-  const FileStatus written = ReplaceFileAtomically(
-      settingsFile, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+                           std::string_view value) {
+  const FileStatus written = WriteFollowFocusSetting(settingsFile, key, value);
   if (!written.ok()) {
     return {kExitFileFailed, settingsFile.string() + ": " + DescribeFileStatus(written)};
   }
@@ -132,7 +114,7 @@ CommandResult RunFollowFocusCommand(const std::vector<std::string>& args,
   if (settingsFile.empty()) {
     return {kExitBadInput, "follow-focus: no settings folder: set HOME or XDG_CONFIG_HOME"};
   }
-  const FollowFocusSettings current = ReadFollowFocusSettings(SettingsFile(settingsFile));
+  const FollowFocusSettings current = ReadFollowFocusSettingsFile(settingsFile);
   if (status) {
     out << (current.followFocus ? "on" : "off") << "\n";
     return {};
@@ -154,7 +136,7 @@ CommandResult RunFollowFocusCommand(const std::vector<std::string>& args,
     if (!FindProfile(shelf, args[1], problem)) return {kExitBadInput, problem};
     name = args[1];
   }
-  return WriteSetting(settingsFile, kFocusFallbackProfileKey, EncodeSettingValue(name));
+  return WriteSetting(settingsFile, kFocusFallbackProfileKey, name);
 }
 
 void ReportAppBindingProblems(const fs::path& dataFolder, std::ostream& err) {

@@ -69,6 +69,7 @@ std::optional<std::size_t> QtTray::RunMenu(std::span<const TrayMenuItem> items) 
     QAction* action = menu.addAction(ToQString(item.text));
     action->setCheckable(item.checkable);
     action->setChecked(item.checked);
+    action->setEnabled(item.enabled);
     actions.push_back(action);
   }
   QAction* chosen = menu.exec(QCursor::pos());

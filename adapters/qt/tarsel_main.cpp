@@ -1,6 +1,7 @@
 // The tarsel program: the keyboard's configuration utility on the Qt desktop.
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -164,7 +165,13 @@ int main(int argc, char* argv[]) {
       .programFolder = folders.data,
       .resourceFolder = folders.resources,
       .homeFolder = QDir::homePath().toStdString(),
-      .autostart = {AutostartEntryPath(ReadUserEnvironment()), ProgramFolder() / "tarsel"}};
+      .autostart = {AutostartEntryPath(ReadUserEnvironment()), ProgramFolder() / "tarsel"},
+      .focus = nullptr,
+      // The file the settings store reads Language from; FollowFocus sits beside it.
+      .settingsFile =
+          QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brenmor"))
+              .fileName()
+              .toStdString()};
   TarselProgram program(
       transport, desktop,
       [](std::chrono::milliseconds delay, std::function<void()> task) {

@@ -203,4 +203,17 @@ std::string WithGeneralSetting(std::string_view text, std::string_view key,
   return out;
 }
 
+std::optional<std::string> ReadGeneralSetting(std::string_view text, std::string_view key) {
+  std::optional<std::string> value;
+  bool general = true;
+  for (const Line& line : Lines(text)) {
+    if (IsGroup(line.text)) {
+      general = Trimmed(line.text) == "[General]";
+    } else if (general && IsKeyLine(line.text, key)) {
+      value = DecodeSettingValue(line.text.substr(line.text.find('=') + 1));
+    }
+  }
+  return value;
+}
+
 }  // namespace tarsel

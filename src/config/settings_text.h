@@ -3,6 +3,7 @@
 // that either side reads what the other wrote.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,9 @@ std::string EncodeSettingValue(std::string_view value);
 // it at its top. Every other line stays as it was.
 std::string WithGeneralSetting(std::string_view text, std::string_view key,
                                std::string_view storedValue);
+
+// The decoded value of key in text's [General] group (or before any group); the last line wins,
+// as in the window's settings store. Nothing when the key is absent.
+std::optional<std::string> ReadGeneralSetting(std::string_view text, std::string_view key);
 
 }  // namespace tarsel

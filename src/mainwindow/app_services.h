@@ -8,6 +8,7 @@
 #include "config/autostart_entry.h"
 #include "platform/device_change.h"
 #include "platform/dialogs.h"
+#include "platform/focus_source.h"
 #include "platform/key_source.h"
 #include "platform/launcher.h"
 #include "platform/settings_reader.h"
@@ -42,6 +43,11 @@ struct ProgramDesktop {
   std::string homeFolder;
   // Start at login, turned on and off from the tray menu.
   AutostartPlace autostart;
+  // Where the focused application comes from; none where the desktop offers no way.
+  FocusSource* focus = nullptr;
+  // The settings file the Language, FollowFocus and FocusFallbackProfile keys live in; empty
+  // when none is known.
+  std::filesystem::path settingsFile = {};
 };
 
 // What the application object and the main window run on: the desktop, and beside it the

@@ -138,7 +138,7 @@ void CVelkanDlg::ClickSwatch(int swatch) {
     case SwatchClick::Nothing:
       return;
     case SwatchClick::EditColour:
-      if (const auto colour = services_.dialogs.ChooseColour(host_, Rgb{})) {
+      if (const auto colour = busyDialogs_.ChooseColour(host_, Rgb{})) {
         block.palette[static_cast<std::size_t>(swatch - 1)] = {colour->r, colour->g, colour->b};
       }
       break;
@@ -163,7 +163,7 @@ void CVelkanDlg::ColourKey(uint8_t k) {
   DeviceStateBlock& block = config_.block;
   const std::optional<std::size_t> layout = ColorLayoutOf(block.effect);
   if (!layout) return;
-  const std::optional<Rgb> colour = services_.dialogs.ChooseColour(host_, Rgb{});
+  const std::optional<Rgb> colour = busyDialogs_.ChooseColour(host_, Rgb{});
   if (!colour) return;
   // Kept in memory until Save.
   SetKeyColor(block, *layout, k, *colour);

@@ -32,6 +32,9 @@ constexpr std::chrono::milliseconds kProfileSettle{50};
 }  // namespace
 
 void CVelkanDlg::SaveFlow() {
+  const BusyScope busy(*this);
+  // What the keyboard holds is the user's now, whatever profile a focus switch wrote before.
+  if (switcher_) switcher_->ForgetApplied();
   WriteResult result;
   {
     WaitCursor wait(*host_);
@@ -46,7 +49,7 @@ void CVelkanDlg::SaveFlow() {
   ShowConnection();
   const Language l = language_;
   if (result.status == WriteStatus::NoKeyboard) {
-    services_.dialogs.ShowMessageBox(
+    busyDialogs_.ShowMessageBox(
         host_,
         Pick(l,
              u"No keyboard is connected. The new settings are kept here and will be sent with "
@@ -54,7 +57,7 @@ void CVelkanDlg::SaveFlow() {
              u"未连接键盘。新的设置已保留，连接键盘后下次保存时将发送。"),
         Pick(l, u"Save", u"保存"), MessageBoxButtons::Ok);
   } else if (result.status == WriteStatus::NotConfirmed) {
-    services_.dialogs.ShowMessageBox(
+    busyDialogs_.ShowMessageBox(
         host_,
         Pick(l,
              u"The keyboard did not confirm the new settings. They are kept here and will be "
@@ -79,11 +82,13 @@ void CVelkanDlg::CancelFlow() {
 
 void CVelkanDlg::FactorySettingFlow() {
   const Language l = language_;
-  Dialogs& dialogs = services_.dialogs;
+  Dialogs& dialogs = busyDialogs_;
   const MessageBoxResult answer = dialogs.ShowMessageBox(
       host_, Pick(l, u"Confirm to return Factory Setting?", u"确认恢复至出厂设置吗？"),
       Pick(l, u"Factory Setting", u"出厂设置"), MessageBoxButtons::OkCancel);
   if (answer != MessageBoxResult::Ok) return;
+  const BusyScope busy(*this);
+  if (switcher_) switcher_->ForgetApplied();
 
   Configuration& config = config_;
   MainWindowState& s = state_;
@@ -141,13 +146,14 @@ bool CVelkanDlg::MacroLibraryReadable() {
   text += Pick(language_,
                u"). The macros cannot be edited until it can be read; the file is left as it is.",
                u"）。在能读取该文件之前无法编辑宏；该文件保持不变。");
-  services_.dialogs.ShowMessageBox(host_, text, Pick(language_, u"Macro Manager", u"宏管理器"),
-                                   MessageBoxButtons::Ok);
+  busyDialogs_.ShowMessageBox(host_, text, Pick(language_, u"Macro Manager", u"宏管理器"),
+                              MessageBoxButtons::Ok);
   return false;
 }
 
 void CVelkanDlg::MacroManagerFlow() {
   if (!MacroLibraryReadable()) return;
+  const BusyScope busy(*this);
   const std::optional<MacroSlotMoves> moves = dialogs_.macroManager.Run(Owner(), library_);
   if (!moves) return;
   // Keys assigned to macros that moved play the same macros from their new slots; keys of a
@@ -166,13 +172,15 @@ void CVelkanDlg::MacroManagerFlow() {
     text += why;
     text += Pick(language_, u"). The macros are kept while the program runs.",
                  u"）。宏在程序运行期间保留。");
-    services_.dialogs.ShowMessageBox(host_, text, Pick(language_, u"Macro Manager", u"宏管理器"),
-                                     MessageBoxButtons::Ok);
+    busyDialogs_.ShowMessageBox(host_, text, Pick(language_, u"Macro Manager", u"宏管理器"),
+                                MessageBoxButtons::Ok);
   }
   host_->Repaint();
 }
 
 void CVelkanDlg::ProfileFlow() {
+  const BusyScope busy(*this);
+  if (switcher_) switcher_->ForgetApplied();
   dialogs_.profileManager.Run(Owner(), config_);
   pause_(kProfileSettle);
   // A refresh without the lighting re-read and the firmware check.
@@ -193,6 +201,7 @@ void CVelkanDlg::AssignKey(uint8_t k) {
   request.record = config.store.records[k];
   const uint8_t bit = KeyTable[k].enableBit;
   request.keyEnabled = ((config.block.keyEnable[bit / 8] >> (bit % 8)) & 1) != 0;
+  const BusyScope busy(*this);
   std::optional<PendingAssignment> pending = dialogs_.keyAssignment.Run(Owner(), request, library_);
   if (!pending) return;
 

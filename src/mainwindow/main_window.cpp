@@ -105,8 +105,8 @@ bool CVelkanDlg::OnInitDialog() {
                   0);
   });
   if (!deviceWatchStarted_) {
-    services_.dialogs.ShowMessageBox(host_, u"Cannot register for Wdm2 class device notification",
-                                     u"", MessageBoxButtons::Ok);
+    busyDialogs_.ShowMessageBox(host_, u"Cannot register for Wdm2 class device notification", u"",
+                                MessageBoxButtons::Ok);
   }
   // All sections unfolded.
   state_.lightingCollapsed = state_.gameModeCollapsed = false;
@@ -148,17 +148,19 @@ bool CVelkanDlg::OnInitDialog() {
   } else if (!trayAdded_) {
     host_->Show(ShowState::Normal);
     if (!ReportKeyboardClosedToUser()) {
-      services_.dialogs.ShowMessageBox(host_, u"No Gaming Keyboard Detected!", u"Warning",
-                                       MessageBoxButtons::Ok);
+      busyDialogs_.ShowMessageBox(host_, u"No Gaming Keyboard Detected!", u"Warning",
+                                  MessageBoxButtons::Ok);
     }
   } else {
     host_->Show(ShowState::Hidden);
     (void)ReportKeyboardClosedToUser();
   }
+  StartFollowingFocus();
   return true;
 }
 
 void CVelkanDlg::OnDestroy() {
+  StopFollowingFocus();
   if (trayAdded_) services_.tray.Remove();
   trayAdded_ = false;
   if (deviceWatchStarted_) services_.deviceChanges.Stop();
@@ -439,6 +441,8 @@ void CVelkanDlg::OnDeviceStateReady(intptr_t lParam) {
   if (lParam == 0) RunFirmwareCheck();
   if (services_.device.CommandInterfacePresent()) keyboardClosedRun_.Succeeded();
   ShowConnection();
+  // A keyboard that was absent when the focus asked for a profile gets it now.
+  if (lParam == 0 && switcher_) switcher_->OnKeyboardArrived();
 }
 
 void CVelkanDlg::FollowEffect(uint8_t effectShown) {
@@ -535,8 +539,8 @@ void CVelkanDlg::ReportOutcome(Failure failure, bool ok, std::u16string_view det
   std::u16string text(Pick(language_, t.englishBefore, t.chineseBefore));
   text += detail;
   text += Pick(language_, t.englishAfter, t.chineseAfter);
-  services_.dialogs.ShowMessageBox(host_, text, Pick(language_, t.englishCaption, t.chineseCaption),
-                                   MessageBoxButtons::Ok);
+  busyDialogs_.ShowMessageBox(host_, text, Pick(language_, t.englishCaption, t.chineseCaption),
+                              MessageBoxButtons::Ok);
 }
 
 void CVelkanDlg::CarryOutHostAction(uint8_t keyCode) {
@@ -563,14 +567,22 @@ void CVelkanDlg::OnTrayNotify(intptr_t mouseMessage) {
       host_->Messages().Send(WM_NO_DEVICE_NOTICE, kNoDeviceNoticeCode, 0);
     }
   } else if (mouseMessage == kTrayRightButtonDown) {
+    const BusyScope busy(*this);
     const bool autostartOn = IsAutostartOn(services_.autostart.entry);
+    const bool followOn = FollowFocusOn();
+    // Where no focus source works the item stays, unchecked and disabled, and says why.
+    std::u16string followText(
+        Pick(language_, u"Switch profiles with the focused application", u"随焦点应用切换配置"));
+    if (!FocusFollowingAvailable()) followText += FocusUnavailableReason();
     const TrayMenuItem items[] = {
         {Pick(language_, u"Start at login", u"登录时启动"), true, autostartOn},
+        {followText, true, followOn && FocusFollowingAvailable(), FocusFollowingAvailable()},
         {Pick(language_, u"Exit", u"退出")},
     };
     const std::optional<std::size_t> chosen = services_.tray.RunMenu(items);
     if (chosen == 0u) SetAutostart(!autostartOn);
-    if (chosen == 1u) OnMessage(WM_COMMAND, kCommandTrayExit, 0);
+    if (chosen == 1u && FocusFollowingAvailable()) SetFollowFocus(!followOn);
+    if (chosen == 2u) OnMessage(WM_COMMAND, kCommandTrayExit, 0);
   }
 }
 
@@ -580,7 +592,7 @@ void CVelkanDlg::SetAutostart(bool on) {
          : TurnAutostartOff(services_.autostart.entry);
   if (result.ok()) return;
   const std::u16string reason = Utf8ToUtf16(DescribeAutostartResult(result)).value_or(u"");
-  services_.dialogs.ShowMessageBox(
+  busyDialogs_.ShowMessageBox(
       host_,
       std::u16string(
           Pick(language_, u"Start at login could not be changed: ", u"无法更改登录时启动：")) +
@@ -599,7 +611,7 @@ void CVelkanDlg::TellKeyboardClosedToUser(const HidOpenProblem& problem) {
   // The transport's words reach the user as they are.
   const KeyboardAccessText text =
       KeyboardClosedToUserText(Utf8ToUtf16(problem.message).value_or(u"?"));
-  services_.dialogs.ShowMessageBox(
+  busyDialogs_.ShowMessageBox(
       host_, Pick(language_, text.english, text.chinese),
       Pick(language_, kKeyboardAccessCaptionEnglish, kKeyboardAccessCaptionChinese),
       MessageBoxButtons::Ok);
@@ -645,7 +657,7 @@ void CVelkanDlg::ClickHelpPanel(int x, int y) {
 void CVelkanDlg::RunFirmwareCheck() {
   const FirmwareVersion keyboard{config_.firmwareVersion[0], config_.firmwareVersion[1]};
   if (!PackageIsNewer(packageVersion_, keyboard)) return;
-  const MessageBoxResult answer = services_.dialogs.ShowMessageBox(
+  const MessageBoxResult answer = busyDialogs_.ShowMessageBox(
       host_, Pick(language_, u"Update new firmware\uFF1F", u"更新到新的固件吗？"),
       Pick(language_, u"Firmware Update", u"固件更新"), MessageBoxButtons::OkCancel);
   if (answer == MessageBoxResult::Ok) LaunchUpdater();

@@ -22,11 +22,13 @@
 #include "lighting/performance_sections.h"
 #include "macro/macro_library.h"
 #include "mainwindow/app_services.h"
+#include "mainwindow/busy_dialogs.h"
 #include "mainwindow/dialog_ports.h"
 #include "mainwindow/firmware_version.h"
 #include "mainwindow/keyboard_session.h"
 #include "mainwindow/main_window_state.h"
 #include "platform/window_host.h"
+#include "profiles/focus_switcher.h"
 #include "skin/bit_slider.h"
 #include "skin/dialog_owner.h"
 #include "skin/language.h"
@@ -39,6 +41,8 @@ inline constexpr uintptr_t kCommandTrayExit = 32772;
 inline constexpr int kDialogOk = 1;
 inline constexpr uintptr_t kNoDeviceNoticeCode = 15;
 inline constexpr Size kFallbackClientSize{1000, 645};
+// The timer that ends the focus's rest before a profile switch.
+inline constexpr int kFocusRestTimerId = 0x466F;
 
 // What the window and the tray tip say about the keyboard.
 enum class KeyboardPresence : uint8_t {
@@ -79,6 +83,34 @@ class CVelkanDlg final : public WindowHandler {
   void OnMouseWheel(int x, int y, int delta) override;
   void OnFocusLost() override;
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+  void OnTimer(int timerId) override;
+
+  // Following the focused application (main_focus.cpp). Starts the focus source; the settings
+  // and the profiles' application lists are read again at every change of the focus, so that
+  // edits of those files count without a restart.
+  void StartFollowingFocus();
+  void StopFollowingFocus();
+  void OnFocusNotice(const FocusedApp& app);
+  // Writes the named profile's differing regions to the keyboard, as Save does, and shows it.
+  SwitchOutcome ApplyFocusProfile(const std::u16string& profile);
+  // Whether the focus can be followed on this desktop; why not, in the window's language.
+  bool FocusFollowingAvailable() const { return focusStarted_; }
+  std::u16string FocusUnavailableReason() const;
+  bool FollowFocusOn() const;
+  // The tray item: stores FollowFocus and acts on it at once.
+  void SetFollowFocus(bool on);
+  // While one lives, the window counts as busy: no profile switch starts.
+  class BusyScope {
+   public:
+    explicit BusyScope(CVelkanDlg& dlg) : dlg_(dlg) { dlg_.EnterBusy(); }
+    ~BusyScope() { dlg_.LeaveBusy(); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    CVelkanDlg& dlg_;
+  };
+  bool Busy() const { return busyDepth_ > 0; }
 
   // Minimise and Cancel: hide to the tray, or minimise to the task bar where there is no tray.
   void HideWindow();
@@ -215,7 +247,15 @@ class CVelkanDlg final : public WindowHandler {
   LightingSliders Sliders();
   DialogOwner Owner() const;
 
+  void EnterBusy() { ++busyDepth_; }
+  void LeaveBusy();
+  void TellFocusSwitch(const std::u16string& profile, SwitchOutcome outcome);
+  void ReloadFocusFiles();
+
   AppServices& services_;
+  // Every dialog of the window goes through here, so that it counts as busy meanwhile.
+  int busyDepth_ = 0;
+  BusyDialogs busyDialogs_{services_.dialogs, [this] { EnterBusy(); }, [this] { LeaveBusy(); }};
   Configuration& config_;
   MacroLibrary& library_;
   MainWindowDialogs dialogs_;
@@ -247,6 +287,10 @@ class CVelkanDlg final : public WindowHandler {
   std::array<FailureRun, static_cast<std::size_t>(Failure::Count)> failureRuns_{};
   // Ended when the keyboard opens.
   FailureRun keyboardClosedRun_;
+  // The profile switcher and its one pending rest.
+  std::optional<FocusProfileSwitcher> switcher_;
+  std::function<void()> restTask_;
+  bool focusStarted_ = false;
 };
 
 }  // namespace tarsel

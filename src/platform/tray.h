@@ -23,6 +23,7 @@ struct TrayMenuItem {
   std::u16string_view text;
   bool checkable = false;
   bool checked = false;
+  bool enabled = true;  // a disabled item is shown greyed and cannot be chosen
 };
 
 class Tray {

@@ -57,5 +57,21 @@ TEST(SettingsText, OneKeyChangesAndEveryOtherLineStays) {
   }
 }
 
+TEST(SettingsText, ReadsAKeyOfTheGeneralGroupOnly) {
+  const struct {
+    std::string text;
+    std::optional<std::string> value;
+  } cases[] = {
+      {"", std::nullopt},
+      {"[General]\nFollowFocus=true\n", "true"},
+      {"FollowFocus = \"a, b\"\r\n", "a, b"},
+      {"[Window]\nFollowFocus=true\n", std::nullopt},
+      {"[General]\nFollowFocus=false\n[Window]\nFollowFocus=true\n[General]\nFollowFocus=x\n", "x"},
+      {"[General]\nFollowFocusProfile=true\n", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadGeneralSetting(c.text, "FollowFocus"), c.value) << c.text;
+}
+
 }  // namespace
 }  // namespace tarsel

@@ -95,9 +95,15 @@ class FakeTray final : public Tray {
   std::optional<std::size_t> RunMenu(std::span<const TrayMenuItem> items) override {
     menuItems.clear();
     menuChecked.clear();
+    menuEnabled.clear();
     for (const TrayMenuItem& item : items) {
       menuItems.emplace_back(item.text);
       menuChecked.push_back(item.checkable && item.checked);
+      menuEnabled.push_back(item.enabled);
+    }
+    // As on screen, a disabled item cannot be chosen.
+    if (chooseMenuItem && *chooseMenuItem < items.size() && !items[*chooseMenuItem].enabled) {
+      return std::nullopt;
     }
     return chooseMenuItem;
   }
@@ -113,6 +119,7 @@ class FakeTray final : public Tray {
   std::vector<Balloon> balloons;
   std::vector<std::u16string> menuItems;  // of the last menu shown
   std::vector<bool> menuChecked;
+  std::vector<bool> menuEnabled;
   std::optional<std::size_t> chooseMenuItem;  // dismissed when empty
 };
 

@@ -42,8 +42,11 @@ TEST_F(MainWindowTest, TrayDoubleClickShowsWindowOnlyWithKeyboard) {
 }
 
 TEST_F(MainWindowTest, TrayMenuItemsFollowLanguage) {
-  for (auto [language, autostart, item] : {std::tuple{"english", u"Start at login", u"Exit"},
-                                           std::tuple{"chinese", u"登录时启动", u"退出"}}) {
+  for (auto [language, autostart, follow, item] :
+       {std::tuple{"english", u"Start at login",
+                   u"Switch profiles with the focused application (not available on this desktop)",
+                   u"Exit"},
+        std::tuple{"chinese", u"登录时启动", u"随焦点应用切换配置（此桌面不支持）", u"退出"}}) {
     FakeServices desktop;
     desktop.settings.values["Language"] = language;
     FakeKeyboardSession d;
@@ -55,9 +58,11 @@ TEST_F(MainWindowTest, TrayMenuItemsFollowLanguage) {
     w.Attach(h);
     w.OnInitDialog();
     t.owner->Send(WM_TRAY_NOTIFY, 0, kTrayRightButtonDown);
-    ASSERT_EQ(t.menuItems.size(), 2u);
+    ASSERT_EQ(t.menuItems.size(), 3u);
     EXPECT_EQ(t.menuItems[0], autostart);
-    EXPECT_EQ(t.menuItems[1], item);
+    EXPECT_EQ(t.menuItems[1], follow);
+    EXPECT_EQ(t.menuItems[2], item);
+    EXPECT_EQ(t.menuEnabled, (std::vector<bool>{true, false, true}));
     EXPECT_FALSE(h.endResult) << "dismissing the menu keeps the program running";
   }
 }
@@ -114,7 +119,7 @@ TEST_F(MainWindowTest, TrayExitEndsWithoutWritingKeymap) {
   Start();
   const auto before = ReadAll(Keymap());
   config->block.brightness = 42;  // unsaved edit
-  tray.chooseMenuItem = 1;
+  tray.chooseMenuItem = 2;
   tray.owner->Send(WM_TRAY_NOTIFY, 0, kTrayRightButtonDown);
   EXPECT_EQ(host.endResult, 1);
   EXPECT_EQ(ReadAll(Keymap()), before);
@@ -128,12 +133,12 @@ TEST_F(MainWindowTest, StartAtLoginIsSwitchedFromTheTrayMenuAndShowsItsState) {
     tray.owner->Send(WM_TRAY_NOTIFY, 0, kTrayRightButtonDown);
   };
   openMenu(std::nullopt);
-  EXPECT_EQ(tray.menuChecked, (std::vector<bool>{false, false}));
+  EXPECT_EQ(tray.menuChecked, (std::vector<bool>{false, false, false}));
 
   openMenu(0);
   EXPECT_TRUE(std::filesystem::exists(services.autostart.entry));
   openMenu(std::nullopt);
-  EXPECT_EQ(tray.menuChecked, (std::vector<bool>{true, false})) << "the entry written is on";
+  EXPECT_EQ(tray.menuChecked, (std::vector<bool>{true, false, false})) << "the entry written is on";
 
   openMenu(0);
   EXPECT_FALSE(std::filesystem::exists(services.autostart.entry));

@@ -1,0 +1,162 @@
+// Following the focused application: the focus source's notices, the rest before a switch, the
+// switch itself (the profile's differing regions written as Save writes them) and the tray item.
+#include <vector>
+
+#include "config/keymap_file.h"
+#include "config/utf_text.h"
+#include "mainwindow/keyboard_view.h"
+#include "mainwindow/main_window.h"
+#include "profiles/profile_shelf.h"
+
+namespace tarsel {
+
+void CVelkanDlg::StartFollowingFocus() {
+  if (!services_.focus || focusStarted_) return;
+  switcher_.emplace(
+      [this](std::chrono::milliseconds delay, std::function<void()> task) {
+        // One rest at a time: a new one replaces the one under way, as the switcher wants.
+        restTask_ = std::move(task);
+        host_->StartTimer(kFocusRestTimerId, static_cast<int>(delay.count()));
+      },
+      FocusProfileSwitcher::Hooks{
+          [this] { return Busy(); },
+          [this](const std::u16string& profile) { return ApplyFocusProfile(profile); },
+          [this](const std::u16string& profile, SwitchOutcome outcome) {
+            TellFocusSwitch(profile, outcome);
+          }});
+  ReloadFocusFiles();
+  focusStarted_ = services_.focus->Start([this](const FocusedApp& app) { OnFocusNotice(app); });
+  if (!focusStarted_) switcher_.reset();
+}
+
+void CVelkanDlg::StopFollowingFocus() {
+  if (focusStarted_) services_.focus->Stop();
+  focusStarted_ = false;
+  if (host_) host_->StopTimer(kFocusRestTimerId);
+  restTask_ = nullptr;
+  switcher_.reset();
+}
+
+void CVelkanDlg::ReloadFocusFiles() {
+  if (!switcher_) return;
+  ProfileShelf shelf(ProfileFolderOf(programFolder()));
+  shelf.Rescan();
+  switcher_->SetBindings(ReadAppBindings(shelf.Folder(), shelf.Rows()));
+  switcher_->SetSettings(services_.settingsFile.empty()
+                             ? ReadFollowFocusSettings(services_.settings)
+                             : ReadFollowFocusSettingsFile(services_.settingsFile));
+}
+
+void CVelkanDlg::OnFocusNotice(const FocusedApp& app) {
+  if (!switcher_) return;
+  // The lists and settings may have been edited by hand or by tarselctl since the last change.
+  ReloadFocusFiles();
+  switcher_->OnFocus(app);
+}
+
+void CVelkanDlg::OnTimer(int timerId) {
+  if (timerId != kFocusRestTimerId) return;
+  host_->StopTimer(kFocusRestTimerId);
+  if (auto task = std::move(restTask_)) {
+    restTask_ = nullptr;
+    task();
+  }
+}
+
+void CVelkanDlg::LeaveBusy() {
+  if (--busyDepth_ == 0 && switcher_) switcher_->OnIdle();
+}
+
+SwitchOutcome CVelkanDlg::ApplyFocusProfile(const std::u16string& profile) {
+  ProfileShelf shelf(ProfileFolderOf(programFolder()));
+  shelf.Rescan();
+  const std::optional<std::size_t> row = shelf.Find(profile);
+  std::vector<uint8_t> bytes;
+  // An empty profile would leave every key dead; one that cannot be read or holds settings no
+  // keyboard has is no configuration. None of them reaches the keyboard.
+  if (!row || !ReadProfileBytes(shelf.Rows()[*row].path, bytes).ok()) {
+    return SwitchOutcome::Unusable;
+  }
+  if (!services_.device.CommandInterfacePresent()) return SwitchOutcome::NoKeyboard;
+  // As the profile manager's Load: the block, and the key assignments when the file holds them.
+  const uint8_t effectShown = config_.block.effect;
+  ParseKeymapBytes(bytes, config_.block, config_.store, false);
+  ResetKeyCodes(config_.store);
+  WriteResult result;
+  {
+    const BusyScope busy(*this);
+    // Only the regions that differ from what the keyboard holds go out, each confirmed.
+    result = services_.device.WriteChanges();
+    if (result.unconfirmed.empty()) config_.TakeSavedActionsCopy();
+    SaveKeymap(KeymapSource::Live);
+  }
+  // The window shows what the keyboard now holds.
+  RecomputeKeyChanged(config_, state_.keyChanged);
+  FollowEffect(effectShown);
+  SetSlidersFromBlock();
+  ShowConnection();
+  host_->Repaint();
+  switch (result.status) {
+    case WriteStatus::NoKeyboard:
+      return SwitchOutcome::NoKeyboard;
+    case WriteStatus::NotConfirmed:
+      return SwitchOutcome::NotConfirmed;
+    case WriteStatus::Confirmed:
+    case WriteStatus::NothingToSend:
+      break;
+  }
+  return SwitchOutcome::Applied;
+}
+
+void CVelkanDlg::TellFocusSwitch(const std::u16string& profile, SwitchOutcome outcome) {
+  const Language l = language_;
+  std::u16string text;
+  if (outcome == SwitchOutcome::Unusable) {
+    text = std::u16string(Pick(l, u"The profile \u201C", u"配置\u201C")) + profile +
+           std::u16string(Pick(l,
+                               u"\u201D is empty, cannot be read or is not a configuration; it is "
+                               u"not applied.",
+                               u"\u201D为空、无法读取或不是配置，未应用。"));
+  } else {
+    text = std::u16string(Pick(l, u"The keyboard did not confirm the profile \u201C",
+                               u"键盘没有确认配置\u201C")) +
+           profile +
+           std::u16string(Pick(l, u"\u201D; it is sent again at the next switch to it.",
+                               u"\u201D，下次切换到该配置时将再次发送。"));
+  }
+  services_.tray.ShowBalloon(Pick(l, u"Profile", u"配置管理"), text);
+}
+
+std::u16string CVelkanDlg::FocusUnavailableReason() const {
+  if (!services_.focus) {
+    return std::u16string(
+        Pick(language_, u" (not available on this desktop)", u"（此桌面不支持）"));
+  }
+  return services_.focus->WhyUnavailable(language_ == Language::Chinese);
+}
+
+bool CVelkanDlg::FollowFocusOn() const {
+  if (switcher_) return switcher_->Settings().followFocus;
+  return services_.settingsFile.empty()
+             ? ReadFollowFocusSettings(services_.settings).followFocus
+             : ReadFollowFocusSettingsFile(services_.settingsFile).followFocus;
+}
+
+void CVelkanDlg::SetFollowFocus(bool on) {
+  if (services_.settingsFile.empty()) return;
+  const FileStatus written =
+      WriteFollowFocusSetting(services_.settingsFile, kFollowFocusKey, on ? "true" : "false");
+  if (!written.ok()) {
+    const std::u16string why = Utf8ToUtf16(DescribeFileStatus(written)).value_or(u"?");
+    busyDialogs_.ShowMessageBox(
+        host_,
+        std::u16string(Pick(language_, u"The setting could not be stored: ", u"无法保存设置：")) +
+            why,
+        Pick(language_, u"Switch profiles with the focused application", u"随焦点应用切换配置"),
+        MessageBoxButtons::Ok);
+    return;
+  }
+  ReloadFocusFiles();
+}
+
+}  // namespace tarsel
