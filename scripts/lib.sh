@@ -8,7 +8,7 @@ TARSEL_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n libgl-dev libhidapi-dev libudev-dev
-  xvfb xauth libxtst-dev fonts-liberation fonts-wqy-microhei
+  xvfb xauth libxtst-dev libxcb1-dev openbox fonts-liberation fonts-wqy-microhei
   clang-14 libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file help2man lintian
 )

@@ -38,6 +38,7 @@
 #include "termination_signals.h"
 #include "toolkit_translations.h"
 #include "udev/udev_device_change_source.h"
+#include "x11_focus_source.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ int main(int argc, char* argv[]) {
   CompositeDeviceChangeSource deviceChanges({&keyboardChanges, &simulatorChanges});
 
   QtKeySource keys;
+  X11FocusSource focus;
   const ProgramFolders folders = FindProgramFolders();
   if (folders.data.empty()) {
     // Never fall back to the working directory for the user's files.
@@ -166,7 +168,7 @@ int main(int argc, char* argv[]) {
       .resourceFolder = folders.resources,
       .homeFolder = QDir::homePath().toStdString(),
       .autostart = {AutostartEntryPath(ReadUserEnvironment()), ProgramFolder() / "tarsel"},
-      .focus = nullptr,
+      .focus = &focus,
       // The file the settings store reads Language from; FollowFocus sits beside it.
       .settingsFile =
           QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brenmor"))

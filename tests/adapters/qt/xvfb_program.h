@@ -46,7 +46,7 @@ class ProgramOnXServer {
     simulator.setProcessEnvironment(env);
     simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     simulator.start(QString::fromStdString(std::string(TARSEL_PROGRAM_DIR) + "tarsel-kbdsim"),
-                    {"--dir", SimulatorFolder()});
+                    QStringList{"--dir", SimulatorFolder()} + simulatorOptions);
     ASSERT_TRUE(simulator.waitForStarted(5000));
     ASSERT_TRUE(simulator.waitForReadyRead(5000)) << "the simulator did not say it serves";
 
@@ -63,6 +63,7 @@ class ProgramOnXServer {
 
   ProgramFolderWithSkins folder;
   std::filesystem::path runtime, home;
+  QStringList simulatorOptions;  // more options for the simulator (such as --log FILE)
   QProcessEnvironment env;
   QProcess simulator, program;
 };
