@@ -203,8 +203,8 @@ case_watch_follows_unplug_and_plug() {
   "$bin/tarselctl" --program-folder "$work/program" watch --launch > "$work/watch.out" 2>&1 &
   local watcher=$!
   wait_for_line() {
-    local line=$1 count=${2:-1}
-    for _ in $(seq 150); do
+    local line=$1 count=${2:-1} deadline=$((SECONDS + 15))
+    while [ $SECONDS -lt $deadline ]; do
       [ "$(grep -c "^$line" "$work/watch.out")" -ge "$count" ] && return 0
       sleep 0.1
     done
@@ -238,17 +238,19 @@ host_reports() { grep -cE ' (feature-set|feature-get|page-write) ' "$1"; }
 
 case_unplugged_mid_transfer() {
   # Where to pull the plug: counted on the socket path, whose log is the same reports as USB's.
-  mkdir -p "$work/program"
+  mkdir -p "$work/program" "$work/count"
   rm -rf "${work:?}/program"/*
   start_socket_sim count
-  XDG_RUNTIME_DIR=$work/runtime ctl read -o "$work/program/keymap.bin"
   local read_reports all_reports
+  XDG_RUNTIME_DIR=$work/runtime "$bin/tarselctl" --program-folder "$work/count" \
+    read -o "$work/before.bin"
   read_reports=$(host_reports "$logs/count.log")
-  XDG_RUNTIME_DIR=$work/runtime ctl apply "$root/tests/data/keymap.bin"
+  XDG_RUNTIME_DIR=$work/runtime "$bin/tarselctl" --program-folder "$work/count" \
+    apply "$root/tests/data/keymap.bin"
   all_reports=$(host_reports "$logs/count.log")
   stop_sim
-  # The program's keymap.bin as the keyboard's own configuration left it.
-  cp "$work/program/keymap.bin" "$work/before.bin"
+  # The program's keymap.bin holds the keyboard's factory configuration, not the one applied.
+  cp "$work/before.bin" "$work/program/keymap.bin"
   say "a read is $read_reports reports, a read and apply $all_reports"
 
   # Apply: the keyboard leaves the bus in the middle of the pages it is sent. The simulator's
