@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/messages.h"
+#include "profiles/profile_apps_dlg.h"
 
 namespace tarsel {
 namespace {
@@ -17,8 +18,9 @@ constexpr int kNameMaxLength = 80;
 // The list spans the window from edge to edge; its names start in line with the title above.
 constexpr int kNameIndent = 9;
 
-constexpr std::array kMenuCommands{kCommandNewProfile, kCommandCopyProfile, kCommandSaveProfile,
-                                   kCommandLoadProfile, kCommandDeleteProfile};
+constexpr std::array kMenuCommands{kCommandNewProfile,    kCommandCopyProfile,
+                                   kCommandSaveProfile,   kCommandLoadProfile,
+                                   kCommandDeleteProfile, kCommandProfileApplications};
 
 }  // namespace
 
@@ -89,6 +91,15 @@ void CConfigureDlg::RunCommand(int command) {
   // An edit still open is settled first, so the command sees the name the user typed.
   list_->EndEdit(true);
   ProfileCommandContext context = Context();
+  if (command == kCommandProfileApplications) {
+    const std::optional<std::size_t> row = SelectedRow();
+    if (!ProfileSelectedFor(context, command, row) || *row >= shelf_.Rows().size()) return;
+    const std::u16string name = shelf_.Rows()[*row].name;
+    const DialogOwner owner{*host_, language(), owner_->programFolder, owner_->resourceFolder};
+    CProfileAppsDlg(windows_, dialogs_, shelf_.Folder(), homeFolder_).Run(owner, name);
+    host_->Repaint();
+    return;
+  }
   FillList(RunProfileCommand(context, command, SelectedRow()));
   host_->Repaint();
 }

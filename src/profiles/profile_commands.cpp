@@ -119,6 +119,8 @@ constexpr CommandTexts kCommandTexts[] = {
      u"请选择一个配置打开"},
     {kCommandDeleteProfile, u"Delete", u"删除", u"Please select a profile to delete\n",
      u"请选择一个配置删除"},
+    {kCommandProfileApplications, u"Applications...", u"应用程序...",
+     u"Please select a profile to bind applications to\n", u"请选择一个配置以绑定应用程序"},
 };
 
 const CommandTexts* TextsOf(int command) {
@@ -232,6 +234,11 @@ std::optional<std::u16string> RenameProfile(ProfileCommandContext& context, std:
       Conclude(context, result, u"");
       return old;
   }
+}
+
+bool ProfileSelectedFor(ProfileCommandContext& context, int command,
+                        std::optional<std::size_t> selected) {
+  return Selected(context, command, selected);
 }
 
 std::u16string_view ProfileCommandText(int command, Language language) {

@@ -21,6 +21,7 @@ enum ProfileCommand : int {
   kCommandSaveProfile = 32786,
   kCommandLoadProfile = 32787,
   kCommandDeleteProfile = 32788,
+  kCommandProfileApplications = 32820,  // opens the profile's list of applications
 };
 
 // What the commands work with; all of it outlives the call.
@@ -42,6 +43,10 @@ std::optional<std::u16string> RunProfileCommand(ProfileCommandContext& context, 
 // scanned again either way; returns the name the row has now.
 std::optional<std::u16string> RenameProfile(ProfileCommandContext& context, std::size_t row,
                                             std::u16string_view typed);
+
+// True when a row is selected; otherwise asks the user to select a profile for command.
+bool ProfileSelectedFor(ProfileCommandContext& context, int command,
+                        std::optional<std::size_t> selected);
 
 // The pop-up menu's item text of a command.
 std::u16string_view ProfileCommandText(int command, Language language);

@@ -204,7 +204,8 @@ TEST_F(ConfigureDlgTest, RightClickOnTheListOffersTheCommandsInTheLanguage) {
             {u"复制", kCommandCopyProfile},
             {u"保存", kCommandSaveProfile},
             {u"加载", kCommandLoadProfile},
-            {u"删除", kCommandDeleteProfile}};
+            {u"删除", kCommandDeleteProfile},
+            {u"应用程序...", kCommandProfileApplications}};
         ASSERT_EQ(items.size(), expected.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
           EXPECT_EQ(items[i].text, expected[i].first);

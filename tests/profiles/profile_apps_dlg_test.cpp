@@ -1,0 +1,173 @@
+// The list of a profile's applications on the fake host: opened from the profile manager's menu,
+// adding by picker and by typed name, editing, removing, refusals and a conflict told.
+#include "profiles/profile_apps_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "config/file_bytes.h"
+#include "config/temp_folder.h"
+#include "fakes/fake_host.h"
+#include "fakes/fake_services.h"
+#include "profiles/configure_dlg.h"
+#include "profiles/profile_apps.h"
+
+namespace tarsel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeDialogs;
+using testing::FakeWindowFactory;
+using testing::FakeWindowHost;
+using testing::TempFolder;
+
+class OwnerStandIn final : public WindowHandler {
+ public:
+  SkinSource Skin() const override { return {}; }
+  void OnPaint(Canvas&) override {}
+  void OnMouseDown(MouseButton, int, int) override {}
+  void OnMouseUp(MouseButton, int, int) override {}
+  void OnMouseMove(int, int, bool) override {}
+  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
+};
+
+constexpr Point kFirstRow{100, 40};
+constexpr Point kCloseBox{255, 17};
+constexpr Point kAddButton{40, 600};
+constexpr Point kRemoveButton{210, 600};
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ProfileAppsDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    windows_.backgroundSize = Size{264, 630};
+    fs::create_directories(configure_);
+    for (const char* name : {"Game", "Work"}) {
+      testing::WriteAll(configure_ / (std::string(name) + ".bin"), std::vector<uint8_t>(10060, 1));
+    }
+  }
+  void Run(const std::function<void(FakeWindowHost&)>& script,
+           Language language = Language::English) {
+    windows_.whileModal = [&](FakeWindowHost& host) {
+      script(host);
+      if (!host.endResult) host.Click(kCloseBox.x, kCloseBox.y);
+    };
+    const DialogOwner owner{ownerHost_, language, temp_.path(), temp_.path()};
+    dlg_.Run(owner, u"Work");
+  }
+  std::vector<std::u16string> Rows() const {
+    std::vector<std::u16string> rows;
+    const CTransparentListBox* list = dlg_.List();
+    for (int i = 0; list && i < list->RowCount(); ++i) rows.push_back(list->RowText(i));
+    return rows;
+  }
+  void TypeNew(FakeWindowHost& host, std::u16string_view name) {
+    host.menuAnswers = {kCommandAddAppName};
+    host.Click(kAddButton.x, kAddButton.y);
+    ASSERT_NE(host.edits.focused, nullptr);
+    host.edits.focused->Type(name);
+    host.edits.focused->ReleaseEnter();
+  }
+
+  TempFolder temp_;
+  fs::path configure_ = ProfileFolderOf(temp_.path());
+  fs::path apps_ = configure_ / "Work.apps";
+  FakeWindowFactory windows_;
+  FakeDialogs dialogs_;
+  OwnerStandIn owner_;
+  FakeWindowHost ownerHost_{owner_};
+  CProfileAppsDlg dlg_{windows_, dialogs_, configure_, "/home/user"};
+};
+
+TEST_F(ProfileAppsDlgTest, AddsByPickerAndByNameEditsAndRemovesKeepingTheFilesOwnLines) {
+  std::ofstream(apps_) << "# mine\nemacs\n";
+  const fs::path game = temp_.path() / "games" / "hl2_linux";
+  fs::create_directories(game.parent_path());
+  std::ofstream(game) << "#!/bin/sh\n";
+  fs::create_symlink(game, temp_.path() / "link-to-game");
+  Run([&](FakeWindowHost& host) {
+    EXPECT_EQ(Rows(), std::vector<std::u16string>{u"emacs"});
+    // Picked through a link: the list names the file the process will run.
+    dialogs_.fileAnswer = (temp_.path() / "link-to-game").string();
+    host.menuAnswers = {kCommandAddAppFile};
+    host.Click(kAddButton.x, kAddButton.y);
+    EXPECT_EQ(dialogs_.lastStartFolder, "/home/user");
+    TypeNew(host, u" supertux2 ");
+    EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"emacs", std::u16string(game.u16string()),
+                                                   u"supertux2"}));
+    // A double click edits one in place.
+    host.Click(kFirstRow.x, kFirstRow.y);
+    host.DoubleClick(kFirstRow.x, kFirstRow.y);
+    ASSERT_NE(host.edits.focused, nullptr);
+    host.edits.focused->Type(u"vim");
+    host.edits.focused->ReleaseEnter();
+    // Remove takes the selected one away.
+    host.Click(kFirstRow.x, kFirstRow.y);
+    host.Click(kRemoveButton.x, kRemoveButton.y);
+  });
+  EXPECT_EQ(ReadText(apps_), "# mine\nsupertux2\nvim\n");
+  EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+TEST_F(ProfileAppsDlgTest, RefusesWhatNoApplicationIsAndTellsOfAnEarlierProfile) {
+  std::ofstream(configure_ / "Game.apps") << "hl2_linux\n";
+  Run(
+      [&](FakeWindowHost& host) {
+        TypeNew(host, u"games/run");
+        ASSERT_EQ(dialogs_.shown.size(), 1u);
+        EXPECT_EQ(dialogs_.shown[0].text,
+                  u"应用程序为其可执行文件的文件名（如 hl2_linux）或绝对路径（以 / 开头）。");
+        EXPECT_TRUE(Rows().empty());
+        // Typed and then dropped: no row is left.
+        host.menuAnswers = {kCommandAddAppName};
+        host.Click(kAddButton.x, kAddButton.y);
+        ASSERT_NE(host.edits.focused, nullptr);
+        host.edits.focused->ReleaseEscape();
+        host.Repaint();
+        EXPECT_TRUE(Rows().empty());
+
+        TypeNew(host, u"hl2_linux");
+        ASSERT_EQ(dialogs_.shown.size(), 2u);
+        EXPECT_EQ(dialogs_.shown[1].text,
+                  u"配置“Game”也列出了“hl2_linux”。按名称顺序在前的配置“Game”将被应用。");
+        EXPECT_EQ(Rows(), std::vector<std::u16string>{u"hl2_linux"});
+      },
+      Language::Chinese);
+  EXPECT_EQ(ReadText(apps_), "hl2_linux\n");
+}
+
+TEST_F(ProfileAppsDlgTest, TheProfileManagersMenuOpensTheListOfTheSelectedProfile) {
+  std::ofstream(apps_) << "emacs\n";
+  CConfigureDlg manager(windows_, dialogs_, temp_.path(), "/home/user");
+  bool shown = false;
+  windows_.whileModal = [&](FakeWindowHost& host) {
+    // The manager's own run: select Work, then its menu's new item.
+    windows_.whileModal = [&](FakeWindowHost& apps) {
+      apps.Repaint();
+      shown = apps.lastFrame.FindText(u"emacs") != nullptr;
+      EXPECT_EQ(apps.title, u"Applications \u2014 Work");
+      apps.Click(kCloseBox.x, kCloseBox.y);
+    };
+    host.Click(100, 55);
+    host.menuAnswers = {kCommandProfileApplications};
+    manager.OnMouseDown(MouseButton::Right, 120, 300);
+    ASSERT_EQ(host.menus.size(), 1u);
+    EXPECT_EQ(host.menus[0].items.back().text, u"Applications...");
+    host.Click(kCloseBox.x, kCloseBox.y);
+  };
+  std::unique_ptr<Configuration> config = std::make_unique<Configuration>();
+  manager.Run(DialogOwner{ownerHost_, Language::English, temp_.path(), temp_.path()}, *config);
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace tarsel
