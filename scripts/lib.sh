@@ -7,7 +7,7 @@ TARSEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TARSEL_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-translations-l10n libgl-dev libhidapi-dev libudev-dev
+  qt6-base-dev qt6-translations-l10n libgl-dev libhidapi-dev libudev-dev libpng-dev
   xvfb xauth libxtst-dev libxcb1-dev openbox fonts-liberation fonts-wqy-microhei
   clang-14 libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file help2man lintian

@@ -12,10 +12,11 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QSaveFile>
 #include <QTextStream>
 #include <cstdio>
+
+#include "png_writer.h"
 
 #include "skin_catalog.h"
 #include "skin_painting.h"
@@ -41,8 +42,7 @@ bool WritePicture(const QImage& image, const QString& path, int width, int heigh
   // Written whole and renamed, so an interrupted build never leaves a torn picture.
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  QImageWriter writer(&file, "png");
-  if (!writer.write(image) || !file.commit()) {
+  if (!WriteUnfilteredPng(image, file) || !file.commit()) {
     std::fprintf(stderr, "tarsel-skingen: cannot write %s\n", qPrintable(path));
     return false;
   }
