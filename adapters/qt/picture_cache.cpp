@@ -91,6 +91,14 @@ PictureCache::Pass::~Pass() {
   if (--cache_.passDepth_ == 0) cache_.seenInPass_.clear();
 }
 
+void PictureCache::Release() {
+  if (passDepth_ > 0) return;
+  // Swapped with empty maps: clear() would keep the buckets' memory.
+  std::unordered_map<std::string, Entry>().swap(pictures_);
+  std::unordered_map<std::string, Listing>().swap(folders_);
+  std::unordered_map<std::string, const QImage*>().swap(seenInPass_);
+}
+
 const QImage* PictureCache::Get(const std::string& folder, std::string_view name) {
   if (passDepth_ == 0) return Lookup(folder, name);
   passKey_.assign(folder);

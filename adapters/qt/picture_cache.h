@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QImage>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +35,10 @@ class PictureCache {
   const QImage* Get(const std::string& folder, std::string_view name);
   // Decodes without the cache (what a pass without one would do).
   static QImage Decode(const std::string& path);
+  // Forgets every decoded picture and folder listing, for a window that no longer shows: later
+  // calls decode again, to the same pixels. Not during a pass, whose pictures are in use.
+  void Release();
+  std::size_t DecodedCount() const { return pictures_.size(); }
 
  private:
   struct Entry {

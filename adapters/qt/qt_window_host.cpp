@@ -9,6 +9,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <malloc.h>
+
 #include "key_code_map.h"
 #include "qt_edit_field.h"
 #include "qt_popup_menu.h"
@@ -35,9 +37,14 @@ SkinWidget::SkinWidget(QtWindowHost& host, WindowHandler& handler, QWidget* owne
 void SkinWidget::paintEvent(QPaintEvent*) {
   if (frame_.isNull()) frame_ = host_.Compose();
   if (frame_.isNull()) return;
-  QPainter painter(this);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(0, 0, frame_);
+  {
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, frame_);
+  }
+  // The backing store holds what was drawn; a later paint without a new frame composes one, which
+  // costs less than keeping a second copy of the window's pixels.
+  frame_ = QImage();
 }
 
 void SkinWidget::FollowPointer() {
@@ -109,7 +116,7 @@ void SkinWidget::closeEvent(QCloseEvent* e) {
 }
 
 QtWindowHost::QtWindowHost(WindowHandler& handler, PictureCache& pictures, QtWindowHost* owner)
-    : handler_(handler), pictures_(pictures) {
+    : handler_(handler), pictures_(pictures), topLevel_(owner == nullptr) {
   widget_ = std::make_unique<SkinWidget>(*this, handler, owner ? &owner->Widget() : nullptr);
   sink_ = std::make_unique<QtMessageSink>(handler, *widget_);
   if (owner) widget_->setWindowModality(Qt::WindowModal);
@@ -152,6 +159,8 @@ void QtWindowHost::Show(ShowState state) {
   switch (state) {
     case ShowState::Hidden:
       widget_->hide();
+      // Hidden in the tray, the program may wait there all day: keep nothing it can make again.
+      if (topLevel_) ReleaseCaches();
       break;
     case ShowState::Normal:
       widget_->showNormal();
@@ -187,7 +196,21 @@ QImage QtWindowHost::Compose() {
   return frame;
 }
 
+void QtWindowHost::ReleaseCaches() {
+  widget_->SetFrame({});
+  texts_.Release();
+  pictures_.Release();
+  // The pictures were large blocks; hand the freed pages back to the system.
+  malloc_trim(0);
+}
+
 void QtWindowHost::Repaint() {
+  // A hidden window paints when it shows again (its first paint composes), not before: painting
+  // it now would only decode its pictures again.
+  if (!widget_->isVisible()) {
+    widget_->SetFrame({});
+    return;
+  }
   QImage frame = Compose();
   // A missing background shows nothing new; the last frame stays.
   if (frame.isNull()) return;

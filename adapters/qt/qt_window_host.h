@@ -24,6 +24,7 @@ class QtWindowHost;
 class SkinWidget final : public QWidget {
  public:
   SkinWidget(QtWindowHost& host, WindowHandler& handler, QWidget* owner);
+  // The frame to show at the next paint; without one the next paint composes anew.
   void SetFrame(QImage frame) { frame_ = std::move(frame); }
   bool HasFrame() const { return !frame_.isNull(); }
   // Moves the window with the pointer until the left button is released: the fallback for
@@ -79,8 +80,13 @@ class QtWindowHost final : public WindowHost {
   // Composes one frame (what Repaint shows) without showing it.
   QImage Compose();
   int PaintPasses() const { return paintPasses_; }
+  // Lines of text kept for later passes.
+  std::size_t CachedTextLines() const { return texts_.Size(); }
 
  private:
+  // Gives back what only a shown window needs: decoded pictures, laid-out text and freed heap.
+  void ReleaseCaches();
+
   WindowHandler& handler_;
   PictureCache& pictures_;
   TextLayoutCache texts_;
@@ -90,6 +96,7 @@ class QtWindowHost final : public WindowHost {
   QPointer<QEventLoop> modalLoop_;
   std::optional<int> endResult_;
   int paintPasses_ = 0;
+  bool topLevel_ = true;  // the main window, not a dialog it owns
 };
 
 class QtWindowFactory final : public WindowFactory {

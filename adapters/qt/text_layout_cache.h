@@ -24,6 +24,9 @@ class TextLayoutCache {
 
   // text laid out in SkinFont(face, cellHeight, weight); the reference holds until the next call.
   const Line& Get(std::u16string_view text, std::u16string_view face, int cellHeight, int weight);
+  // Forgets every line; later calls lay them out again.
+  void Release() { std::unordered_map<std::u16string, Line>().swap(lines_); }
+  std::size_t Size() const { return lines_.size(); }
 
  private:
   // A window draws few texts, but some are typed by the user; past this many the cache starts

@@ -85,6 +85,29 @@ TEST_F(QtMainWindowTest, RealClickOpensTheHelpPanelAndRepaints) {
   EXPECT_EQ(config->block.brightness, 50);
 }
 
+TEST_F(QtMainWindowTest, HiddenItKeepsNoPicturesOrTextAndShownAgainPaintsTheSamePixels) {
+  QWidget& w = host->Widget();
+  dlg.state().helpPanelOpen = true;  // text and pictures beyond the background
+  host->Repaint();
+  const QImage before = w.grab().toImage();
+  ASSERT_GT(windows.Pictures().DecodedCount(), 1u);
+  ASSERT_GT(host->CachedTextLines(), 0u);
+
+  host->Show(ShowState::Hidden);
+  EXPECT_EQ(windows.Pictures().DecodedCount(), 0u);
+  EXPECT_EQ(host->CachedTextLines(), 0u);
+  // Changes while hidden decode nothing; they show with the next frame.
+  const int passes = host->PaintPasses();
+  host->Repaint();
+  EXPECT_EQ(windows.Pictures().DecodedCount(), 0u);
+  EXPECT_EQ(host->PaintPasses(), passes);
+
+  host->Show(ShowState::Normal);
+  QApplication::processEvents();
+  EXPECT_GT(host->PaintPasses(), passes);
+  EXPECT_EQ(w.grab().toImage(), before);
+}
+
 TEST_F(QtMainWindowTest, WorkerSendsReachTheUiThreadAndNeverHangAfterClose) {
   std::atomic<intptr_t> result{-1};
   std::thread worker(
