@@ -198,6 +198,7 @@ QImage QtWindowHost::Compose() {
 
 void QtWindowHost::ReleaseCaches() {
   widget_->SetFrame({});
+  widget_->ReleaseNativeWindow();
   texts_.Release();
   pictures_.Release();
   // The pictures were large blocks; hand the freed pages back to the system.

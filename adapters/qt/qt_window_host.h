@@ -30,6 +30,12 @@ class SkinWidget final : public QWidget {
   // Moves the window with the pointer until the left button is released: the fallback for
   // window managers that refuse the system move request.
   void FollowPointer();
+  // Gives back the hidden window's native window and the backing store with its pixels; showing
+  // it again makes new ones.
+  void ReleaseNativeWindow() {
+    setAttribute(Qt::WA_Moved);  // shown again, it comes back where it was
+    destroy();
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
