@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <utility>
+
+#include "png_decode.h"
 
 namespace tarsel {
 
@@ -30,6 +33,10 @@ bool StatFile(const std::string& path, int64_t& modified, int64_t& size) {
 }  // namespace
 
 QImage PictureCache::Decode(const std::string& path) {
+  // PNG files directly; the toolkit's readers for the built-in resources and other formats.
+  if (path.empty() || path.front() != ':') {
+    if (std::optional<QImage> png = DecodeOpaquePng(path)) return *png;
+  }
   QImage decoded(QString::fromStdString(path));
   if (decoded.isNull()) return {};
   // Keep the colour the file stores under transparent pixels: no premultiplication, then mark
