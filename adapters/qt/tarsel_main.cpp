@@ -33,6 +33,7 @@
 #include "qt_settings_reader.h"
 #include "qt_tray.h"
 #include "qt_window_host.h"
+#include "session_bus_warm_up.h"
 #include "sim_socket_transport.h"
 #include "tarsel_version.h"
 #include "termination_signals.h"
@@ -111,6 +112,8 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
   // The first frame draws text; have the fonts ready by then.
   const std::jthread fontWarmUp = tarsel::StartFontWarmUp();
+  // The tray's check before the first frame asks the session bus; have the connection by then.
+  const std::jthread busWarmUp = tarsel::StartSessionBusWarmUp();
 
   using namespace tarsel;
   // Real keyboards first, then the simulator.
