@@ -58,18 +58,24 @@ inline void WaitForFrameToGo(const QImage& frame, const std::vector<QPoint>& sam
   WaitForFrame(frame, samples, at, clear, true);
 }
 
-inline long PeakKiB(qint64 pid) {
+// A figure of /proc/PID/status in KiB, field with its colon ("VmHWM:"); -1 when unreadable.
+inline long StatusKiB(qint64 pid, const QByteArray& field) {
   QFile status(QStringLiteral("/proc/%1/status").arg(pid));
   if (!status.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
+    if (line.startsWith(field)) return line.mid(field.size()).trimmed().split(' ').front().toLong();
   }
   return -1;
+}
+
+inline long PeakKiB(qint64 pid) {
+  return StatusKiB(pid, "VmHWM:");
 }
 
 struct Launch {
   double ms = -1;
   long peakKiB = -1;
+  long residentKiB = -1;  // VmRSS at the first frame
 };
 
 // Starts program and times it from the process start until its frame is on the screen; notes its
@@ -85,7 +91,10 @@ inline Launch TimeLaunch(const QString& program, const QProcessEnvironment& env,
   Launch result;
   if (!process.waitForStarted(5000)) return result;
   result.ms = WaitForFrame(frame, samples, at, timer);
-  if (result.ms > 0) result.peakKiB = PeakKiB(process.processId());
+  if (result.ms > 0) {
+    result.peakKiB = PeakKiB(process.processId());
+    result.residentKiB = StatusKiB(process.processId(), "VmRSS:");
+  }
   process.kill();
   process.waitForFinished(3000);
   WaitForFrameToGo(frame, samples, at);

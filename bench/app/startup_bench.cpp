@@ -1,13 +1,20 @@
 // Start-up to the first painted frame, the program beside a bare Qt window, measured in one run
-// on a private X server; and the program's peak memory with its window shown.
+// on a private X server with a system tray; the program's peak memory with its window shown; and
+// its life in the tray: resident memory and CPU once hidden there (also after every skinned
+// dialog was opened and closed once), and its first frame when shown again. Every figure is
+// stated against its goal; the exit status is non-zero when one is missed.
 //
 // Each launch is timed from the process start until its frame is on the screen (polled through
-// screen grabs, which costs both the same).
+// screen grabs, which costs both the same). The program is driven as a user drives it: clicks on
+// its buttons and on its tray icon, and the window manager's close request for the dialogs.
 #include <unistd.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -15,16 +22,140 @@
 #include <string>
 #include <vector>
 
+#include "config/key_rects.h"
+#include "config/key_table.h"
 #include "frame_timing.h"
+#include "x_desktop.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using tarsel::bench::Launch;
 using tarsel::bench::Median;
+using tarsel::bench::StatusKiB;
 using tarsel::bench::TimeLaunch;
+using tarsel::bench::WaitForFrame;
+using tarsel::bench::WaitForFrameToGo;
+using tarsel::bench::XDesktop;
+
+// The goals, each against the bare window of the same run.
+constexpr double kStartUpGoal = 1.3;
+constexpr double kPeakGoal = 1.3;
+constexpr double kRestingGoal = 1.1;
+constexpr double kShownAgainGoalMs = 50;
+constexpr double kDialogGoal = 0.3;
+constexpr double kIdleCpuGoalPercent = 0.1;
+constexpr int kRestMs = 5000;
+
+double MiB(long kib) {
+  return static_cast<double>(kib) / 1024.0;
+}
+
+// CPU time of every thread of pid so far, in nanoseconds.
+long long CpuNs(qint64 pid) {
+  long long total = 0;
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile f(tasks.filePath(task + QStringLiteral("/schedstat")));
+    if (f.open(QIODevice::ReadOnly)) total += f.readAll().split(' ').front().toLongLong();
+  }
+  return total;
+}
+
+// Keeps the event loop and the tray running for ms.
+void Rest(XDesktop& desktop, int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) {
+    QApplication::processEvents();
+    desktop.Pump();
+    QThread::msleep(20);
+  }
+}
+
+// A picture a window shows, and points of it that nothing is drawn over.
+struct Shown {
+  QImage frame;
+  std::vector<QPoint> samples;
+  std::optional<QPoint> at;
+};
+
+QImage Skin(const fs::path& folder, const char* name) {
+  return QImage(QString::fromStdString((folder / "png/english" / name).string()))
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// The window's frame cut from the screen, saved when TARSEL_STARTUP_SHOTS names a folder: for
+// comparing what a change shows, pixel for pixel.
+void SaveShot(const Shown& shown, const char* name) {
+  const QString folder = qEnvironmentVariable("TARSEL_STARTUP_SHOTS");
+  if (folder.isEmpty() || !shown.at) return;
+  QThread::msleep(300);  // what follows the first frame (the initial read's results) settles
+  QApplication::processEvents();
+  tarsel::testing::GrabScreen()
+      .copy(QRect(*shown.at, shown.frame.size()))
+      .save(folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+struct Resting {
+  long residentKiB = -1;
+  double cpuPercent = -1;
+  double shownAgainMs = -1;
+};
+
+// Hides the window with its own minimise button, lets it rest in the tray, reads its memory and
+// CPU, and shows it again with a click on the tray icon, timed to its first frame.
+Resting RestInTray(XDesktop& desktop, qint64 pid, Shown& main) {
+  Resting result;
+  desktop.Pump();
+  const std::optional<QPoint> icon = desktop.IconCentre();
+  if (!icon || !main.at) return result;
+  desktop.Click(*main.at + QPoint(965, 12));
+  WaitForFrameToGo(main.frame, main.samples, main.at);
+  const long long cpuBefore = CpuNs(pid);
+  Rest(desktop, kRestMs);
+  result.cpuPercent = static_cast<double>(CpuNs(pid) - cpuBefore) / 1e6 / kRestMs * 100.0;
+  result.residentKiB = StatusKiB(pid, "VmRSS:");
+  QElapsedTimer timer;
+  timer.start();
+  desktop.Click(*icon);
+  result.shownAgainMs = WaitForFrame(main.frame, main.samples, main.at, timer);
+  return result;
+}
+
+struct Dialog {
+  const char* name;
+  QPoint button;  // in the main window
+  Shown shown;
+  double openMs = -1;
+};
+
+// Opens the dialog with its button, times it to its first frame and closes it.
+void OpenAndClose(XDesktop& desktop, const Shown& main, Dialog& dialog) {
+  QElapsedTimer timer;
+  timer.start();
+  desktop.Click(*main.at + dialog.button);
+  dialog.openMs = WaitForFrame(dialog.shown.frame, dialog.shown.samples, dialog.shown.at, timer);
+  if (dialog.openMs < 0) return;
+  SaveShot(dialog.shown, dialog.name);
+  if (!desktop.CloseWindowAt(QRect(*dialog.shown.at, dialog.shown.frame.size()))) {
+    dialog.openMs = -1;
+    return;
+  }
+  WaitForFrameToGo(dialog.shown.frame, dialog.shown.samples, dialog.shown.at);
+  Rest(desktop, 300);
+}
+
+bool Check(bool met, bool& allMet) {
+  allMet = allMet && met;
+  return met;
+}
+
+const char* Verdict(bool met) {
+  return met ? "met" : "MISSED";
+}
 
 int Run(int runs) {
-  namespace fs = std::filesystem;
   std::string pattern = (fs::temp_directory_path() / "tarsel-bench-XXXXXX").string();
   const fs::path folder = fs::path(mkdtemp(pattern.data()));
   fs::create_directory_symlink(fs::path(TARSEL_PROGRAM_DIR) / "png", folder / "png");
@@ -35,6 +166,12 @@ int Run(int runs) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
 
+  XDesktop desktop;
+  if (!desktop.Ready()) {
+    std::fputs("tarsel_startup_bench: no XTEST or system tray on the private X server\n", stderr);
+    return 1;
+  }
+
   QProcess simulator;
   simulator.setProcessEnvironment(env);
   simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -43,53 +180,128 @@ int Run(int runs) {
   simulator.waitForStarted(5000);
   simulator.waitForReadyRead(5000);  // it says when it serves
 
-  const QImage main = QImage(QString::fromStdString((folder / "png/english/main.png").string()))
-                          .convertToFormat(QImage::Format_RGB32);
-  const QImage keyboard =
-      QImage(QString::fromStdString((folder / "png/english/kb_BK.png").string()))
-          .convertToFormat(QImage::Format_RGB32);
+  const QImage keyboard = Skin(folder, "kb_BK.png");
   // The program's frame: main.png where nothing covers it, and the keyboard picture drawn on it.
-  QImage programFrame = main.copy();
+  Shown main{
+      Skin(folder, "main.png"),
+      {{0, 0}, {600, 0}, {500, 150}, {600, 20}, {10, 640}, {999, 644}, {312, 216}, {700, 400}},
+      std::nullopt};
   for (int y = 0; y < keyboard.height(); ++y) {
     for (int x = 0; x < keyboard.width(); ++x) {
-      programFrame.setPixel(307 + x, 211 + y, keyboard.pixel(x, y));
+      main.frame.setPixel(307 + x, 211 + y, keyboard.pixel(x, y));
     }
   }
-  const std::vector<QPoint> programSamples = {{0, 0},    {600, 0},   {500, 150}, {600, 20},
-                                              {10, 640}, {999, 644}, {312, 216}, {700, 400}};
   QImage bareFrame(1000, 645, QImage::Format_RGB32);
   bareFrame.fill(QColor(18, 20, 26));
   const std::vector<QPoint> bareSamples = {{0, 0}, {999, 0}, {500, 300}, {0, 644}, {999, 644}};
 
-  std::optional<QPoint> programAt, bareAt;
+  std::optional<QPoint> bareAt;
   const QString program = QString::fromStdString((folder / "tarsel").string());
   const QString bare = QStringLiteral(TARSEL_BENCH_DIR "tarsel_bare_window");
   // One unmeasured launch each: finds the windows' places and warms the file cache.
-  TimeLaunch(program, env, programFrame, programSamples, programAt);
+  TimeLaunch(program, env, main.frame, main.samples, main.at);
   TimeLaunch(bare, env, bareFrame, bareSamples, bareAt);
 
   std::vector<double> programMs, bareMs;
-  long peak = 0;
+  std::vector<double> bareResident;
+  long peak = 0, barePeak = 0;
   for (int i = 0; i < runs; ++i) {
-    const Launch p = TimeLaunch(program, env, programFrame, programSamples, programAt);
+    const Launch p = TimeLaunch(program, env, main.frame, main.samples, main.at);
     const Launch b = TimeLaunch(bare, env, bareFrame, bareSamples, bareAt);
+    desktop.Pump();
     if (p.ms > 0) programMs.push_back(p.ms);
     if (b.ms > 0) bareMs.push_back(b.ms);
+    if (b.residentKiB > 0) bareResident.push_back(static_cast<double>(b.residentKiB));
     peak = std::max(peak, p.peakKiB);
+    barePeak = std::max(barePeak, b.peakKiB);
   }
+
+  // One launch that stays: hidden to the tray, shown again, each dialog opened and closed once,
+  // hidden and shown again.
+  std::size_t qIndex = 0;  // the Q key of the keyboard picture
+  while (qIndex + 1 < tarsel::kKeyCount && tarsel::KeyTable[qIndex].defaultKeyCode != 0x51) {
+    ++qIndex;
+  }
+  const tarsel::Rect q = tarsel::kKeyRects[qIndex].rect;
+  std::vector<Dialog> dialogs = {
+      {"macro-manager",
+       {139, 354},
+       {Skin(folder, "MacroManagement/MacroManagement.png"), {}, std::nullopt}},
+      {"profile-manager", {54, 619}, {Skin(folder, "Config/Config.png"), {}, std::nullopt}},
+      {"key-assignment",
+       {tarsel::kKeyPictureOrigin.x + (q.left + q.right) / 2,
+        tarsel::kKeyPictureOrigin.y + (q.top + q.bottom) / 2},
+       {Skin(folder, "Custom/Custom_BK.png"),
+        {{5, 200}, {315, 200}, {150, 235}, {5, 272}, {320, 272}, {325, 20}},
+        std::nullopt}}};
+  for (Dialog& d : dialogs) {
+    if (d.shown.samples.empty()) {
+      d.shown.samples = {{2, 2}, {d.shown.frame.width() - 3, 2}, {2, d.shown.frame.height() - 3}};
+    }
+  }
+  Resting rested, restedAfterDialogs;
+  {
+    QProcess stays;
+    stays.setProcessEnvironment(env);
+    stays.start(program, {});
+    QElapsedTimer timer;
+    timer.start();
+    if (stays.waitForStarted(5000) && WaitForFrame(main.frame, main.samples, main.at, timer) > 0) {
+      Rest(desktop, 1500);  // the initial read of the keyboard runs behind the shown window
+      SaveShot(main, "main-window");
+      rested = RestInTray(desktop, stays.processId(), main);
+      for (Dialog& d : dialogs) OpenAndClose(desktop, main, d);
+      restedAfterDialogs = RestInTray(desktop, stays.processId(), main);
+    }
+    stays.kill();
+    stays.waitForFinished(3000);
+  }
+
   simulator.terminate();
   simulator.waitForFinished(3000);
   std::error_code ignored;
   fs::remove_all(folder, ignored);
 
+  bool allMet = !programMs.empty() && !bareMs.empty();
   const double p = Median(programMs), b = Median(bareMs);
+  const double bareRestingKiB = Median(bareResident);
+  const double startUpRatio = b > 0 ? p / b : 0.0;
   std::printf(
       "start-up to first frame, median of %d: tarsel %.1f ms, bare Qt window %.1f ms, "
-      "ratio %.2f (goal <= 2)\n",
-      runs, p, b, b > 0 ? p / b : 0.0);
-  std::printf("peak memory of tarsel with its window shown: %.1f MiB (goal <= 60)\n",
-              static_cast<double>(peak) / 1024.0);
-  return programMs.empty() || bareMs.empty() ? 1 : 0;
+      "ratio %.2f (goal <= %.1f): %s\n",
+      runs, p, b, startUpRatio, kStartUpGoal,
+      Verdict(Check(b > 0 && startUpRatio <= kStartUpGoal, allMet)));
+  const double peakRatio = barePeak > 0 ? static_cast<double>(peak) / barePeak : 0.0;
+  std::printf(
+      "peak memory of tarsel with its window shown: %.1f MiB, bare Qt window %.1f MiB, "
+      "ratio %.2f (goal <= %.1f): %s\n",
+      MiB(peak), MiB(barePeak), peakRatio, kPeakGoal,
+      Verdict(Check(barePeak > 0 && peakRatio <= kPeakGoal, allMet)));
+  const auto printResting = [&](const char* when, const Resting& r) {
+    const double ratio = bareRestingKiB > 0 ? r.residentKiB / bareRestingKiB : 0.0;
+    std::printf(
+        "resident memory of tarsel hidden to the tray for %d s%s: %.1f MiB, bare Qt window "
+        "shown %.1f MiB, ratio %.2f (goal <= %.1f): %s\n",
+        kRestMs / 1000, when, MiB(r.residentKiB), bareRestingKiB / 1024.0, ratio, kRestingGoal,
+        Verdict(Check(r.residentKiB > 0 && ratio > 0 && ratio <= kRestingGoal, allMet)));
+    std::printf("idle CPU of tarsel hidden to the tray%s: %.3f %% of a core (goal <= %.1f): %s\n",
+                when, r.cpuPercent, kIdleCpuGoalPercent,
+                Verdict(Check(r.cpuPercent >= 0 && r.cpuPercent <= kIdleCpuGoalPercent, allMet)));
+    std::printf("first frame of tarsel shown again from the tray%s: %.1f ms (goal <= %.0f): %s\n",
+                when, r.shownAgainMs, kShownAgainGoalMs,
+                Verdict(Check(r.shownAgainMs > 0 && r.shownAgainMs <= kShownAgainGoalMs, allMet)));
+  };
+  printResting("", rested);
+  printResting(" after every dialog was opened and closed once", restedAfterDialogs);
+  for (const Dialog& d : dialogs) {
+    const double ratio = b > 0 ? d.openMs / b : 0.0;
+    std::printf(
+        "opening the %s to its first frame: %.1f ms, ratio to the bare window's start-up %.2f "
+        "(goal <= %.1f): %s\n",
+        d.name, d.openMs, ratio, kDialogGoal,
+        Verdict(Check(d.openMs > 0 && ratio <= kDialogGoal, allMet)));
+  }
+  return allMet ? 0 : 1;
 }
 
 }  // namespace
