@@ -28,6 +28,7 @@
 #include "posix/socket_folder_watch.h"
 #include "program_options.h"
 #include "qt_dialogs.h"
+#include "qt_file_watch.h"
 #include "qt_key_source.h"
 #include "qt_launcher.h"
 #include "qt_settings_reader.h"
@@ -146,6 +147,7 @@ int main(int argc, char* argv[]) {
 
   QtKeySource keys;
   X11FocusSource focus;
+  QtFileWatch fileWatch;
   const ProgramFolders folders = FindProgramFolders();
   if (folders.data.empty()) {
     // Never fall back to the working directory for the user's files.
@@ -172,6 +174,7 @@ int main(int argc, char* argv[]) {
       .homeFolder = QDir::homePath().toStdString(),
       .autostart = {AutostartEntryPath(ReadUserEnvironment()), ProgramFolder() / "tarsel"},
       .focus = &focus,
+      .fileWatch = &fileWatch,
       // The file the settings store reads Language from; FollowFocus sits beside it.
       .settingsFile =
           QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brenmor"))

@@ -8,6 +8,7 @@
 #include "config/autostart_entry.h"
 #include "platform/device_change.h"
 #include "platform/dialogs.h"
+#include "platform/file_watch.h"
 #include "platform/focus_source.h"
 #include "platform/key_source.h"
 #include "platform/launcher.h"
@@ -45,6 +46,8 @@ struct ProgramDesktop {
   AutostartPlace autostart;
   // Where the focused application comes from; none where the desktop offers no way.
   FocusSource* focus = nullptr;
+  // Tells of edits of the profiles' application lists and of the settings file.
+  FileWatch* fileWatch = nullptr;
   // The settings file the Language, FollowFocus and FocusFallbackProfile keys live in; empty
   // when none is known.
   std::filesystem::path settingsFile = {};

@@ -26,10 +26,23 @@ void CVelkanDlg::StartFollowingFocus() {
           }});
   ReloadFocusFiles();
   focusStarted_ = services_.focus->Start([this](const FocusedApp& app) { OnFocusNotice(app); });
-  if (!focusStarted_) switcher_.reset();
+  if (!focusStarted_) {
+    switcher_.reset();
+    return;
+  }
+  // Lists and settings edited by hand or by tarselctl count at once (following turned on acts
+  // on the window focused now); without a watch they count from the next change of the focus.
+  if (services_.fileWatch) {
+    std::vector<std::filesystem::path> folders{ProfileFolderOf(programFolder())};
+    if (!services_.settingsFile.empty()) folders.push_back(services_.settingsFile.parent_path());
+    (void)EnsureProfileFolder(folders[0]);
+    fileWatchStarted_ = services_.fileWatch->Watch(folders, [this] { ReloadFocusFiles(); });
+  }
 }
 
 void CVelkanDlg::StopFollowingFocus() {
+  if (fileWatchStarted_) services_.fileWatch->Stop();
+  fileWatchStarted_ = false;
   if (focusStarted_) services_.focus->Stop();
   focusStarted_ = false;
   if (host_) host_->StopTimer(kFocusRestTimerId);

@@ -569,6 +569,7 @@ void CVelkanDlg::OnTrayNotify(intptr_t mouseMessage) {
   } else if (mouseMessage == kTrayRightButtonDown) {
     const BusyScope busy(*this);
     const bool autostartOn = IsAutostartOn(services_.autostart.entry);
+    ReloadFocusFiles();  // the menu shows the setting as the file holds it now
     const bool followOn = FollowFocusOn();
     // Where no focus source works the item stays, unchecked and disabled, and says why.
     std::u16string followText(

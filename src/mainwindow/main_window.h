@@ -291,6 +291,7 @@ class CVelkanDlg final : public WindowHandler {
   std::optional<FocusProfileSwitcher> switcher_;
   std::function<void()> restTask_;
   bool focusStarted_ = false;
+  bool fileWatchStarted_ = false;
 };
 
 }  // namespace tarsel

@@ -10,6 +10,7 @@
 
 #include "config/keymap_file.h"
 #include "fakes/factory_configuration.h"
+#include "fakes/fake_file_watch.h"
 #include "fakes/fake_focus_source.h"
 #include "main_window_fixture.h"
 #include "platform/messages.h"
@@ -41,6 +42,7 @@ class FocusFollowTest : public MainWindowTest {
     std::ofstream(configure_ / "Empty.apps") << "supertux2\n";
     std::ofstream(settingsFile_) << "[General]\nFollowFocus=true\nFocusFallbackProfile=Work\n";
     services.focus = &focus_;
+    services.fileWatch = &fileWatch_;
     services.settingsFile = settingsFile_;
     device.readBlock = FactorySettings();
     Start();
@@ -65,6 +67,7 @@ class FocusFollowTest : public MainWindowTest {
   fs::path configure_ = ProfileFolderOf(folder.path());
   fs::path settingsFile_ = folder.path() / "Brenmor.conf";
   FakeFocusSource focus_;
+  FakeFileWatch fileWatch_;
 };
 
 TEST_F(FocusFollowTest, ARestedFocusWritesItsProfileAndTheWindowShowsIt) {
@@ -152,6 +155,20 @@ TEST_F(FocusFollowTest, EditedFilesCountAtTheNextFocusAndTheTrayItemSwitchesFoll
   EXPECT_TRUE(ReadFollowFocusSettingsFile(settingsFile_).followFocus);
   Rest();  // turned on: the window focused now counts
   ASSERT_EQ(Writes(), 2);
+  EXPECT_EQ(device.written->brightness, 33);
+}
+
+TEST_F(FocusFollowTest, FollowingTurnedOnInTheFileActsAtOnceOnTheWindowFocusedNow) {
+  std::ofstream(settingsFile_) << "[General]\nFollowFocus=false\n";
+  fileWatch_.Changed();
+  focus_.Focus(kGame);
+  Rest();
+  EXPECT_EQ(Writes(), 0);
+  EXPECT_EQ(fileWatch_.folders, (std::vector<fs::path>{configure_, settingsFile_.parent_path()}));
+  std::ofstream(settingsFile_) << "[General]\nFollowFocus=true\n";  // tarselctl follow-focus on
+  fileWatch_.Changed();
+  Rest();
+  ASSERT_EQ(Writes(), 1);
   EXPECT_EQ(device.written->brightness, 33);
 }
 

@@ -248,13 +248,21 @@ TEST_F(XvfbFocusTest, EachFocusedApplicationGetsItsProfileAndNothingElseWritesTo
   EXPECT_EQ(std::vector<std::string>(after.begin() + std::ptrdiff_t(before), after.end()), toGame);
 
   // Following turned off from the shell: nothing, without a restart.
-  QProcess tool;
-  tool.setProcessEnvironment(run.env);
-  tool.start(QString::fromStdString(std::string(TARSEL_PROGRAM_DIR) + "tarselctl"),
-             {"follow-focus", "off"});
-  ASSERT_TRUE(tool.waitForFinished(10000));
-  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  const auto followFocus = [&](const char* onOff) {
+    QProcess tool;
+    tool.setProcessEnvironment(run.env);
+    tool.start(QString::fromStdString(std::string(TARSEL_PROGRAM_DIR) + "tarselctl"),
+               {"follow-focus", onOff});
+    ASSERT_TRUE(tool.waitForFinished(10000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  };
+  ASSERT_NO_FATAL_FAILURE(followFocus("off"));
   EXPECT_TRUE(Focus(workWindow_).empty());
+  // Turned on again: the window focused now gets its profile at once.
+  const std::size_t off = Quiet().size();
+  ASSERT_NO_FATAL_FAILURE(followFocus("on"));
+  const std::vector<std::string> on = Quiet();
+  EXPECT_EQ(std::vector<std::string>(on.begin() + std::ptrdiff_t(off), on.end()), toWork);
 }
 
 }  // namespace
