@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <variant>
 
 #include "app/composite_device_change_source.h"
+#include "app/first_working_focus_source.h"
 #include "app/program.h"
 #include "config/autostart_entry.h"
 #include "config/program_folder.h"
@@ -23,6 +25,7 @@
 #include "device/link_report_log.h"
 #include "font_warm_up.h"
 #include "hidapi_transport.h"
+#include "kwin_focus_source.h"
 #include "local_socket_instance_guard.h"
 #include "posix/posix_shell.h"
 #include "posix/socket_folder_watch.h"
@@ -146,7 +149,11 @@ int main(int argc, char* argv[]) {
   CompositeDeviceChangeSource deviceChanges({&keyboardChanges, &simulatorChanges});
 
   QtKeySource keys;
-  X11FocusSource focus;
+  // KWin's script on a Plasma Wayland session, else the X11 window manager's active window.
+  KWinFocusSource kwinFocus(
+      QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString());
+  X11FocusSource x11Focus;
+  FirstWorkingFocusSource focus({&kwinFocus, &x11Focus});
   QtFileWatch fileWatch;
   const ProgramFolders folders = FindProgramFolders();
   if (folders.data.empty()) {
