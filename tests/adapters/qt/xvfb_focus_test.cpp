@@ -148,6 +148,8 @@ class XvfbFocusTest : public ::testing::Test {
     for (const char* name : {"focus-app-a", "focus-app-b"}) {
       fs::copy_file(TARSEL_FOCUS_WINDOW, run.folder.path() / name);
     }
+    // The private X server is the desktop, whatever session the test runs in.
+    run.env.remove("XDG_SESSION_TYPE");
     log_ = run.folder.path() / "keyboard.log";
     run.simulatorOptions = {"--log", QString::fromStdString(log_.string())};
     ASSERT_NO_FATAL_FAILURE(run.Start());
