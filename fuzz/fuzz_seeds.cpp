@@ -227,5 +227,13 @@ int main(int argc, char** argv) {
   Write(folder, "report_descriptor_fuzz", "four_collections.bin", kFourCollections);
   Write(folder, "input_report_fuzz", "initial_read.bin", InitialReadExchange());
   Write(folder, "sim_frames_fuzz", "frames.bin", SimFrames());
+  const std::string_view apps =
+      "Game, two\n# games\nhl2_linux\n/usr/games/supertux2\n\n  steam  \r\n";
+  const std::string_view settings =
+      "@\"quoted\"\n[General]\nLanguage=chinese\nFollowFocus=true\n[Window]\nx=\"a,b\"\n";
+  Write(folder, "text_settings_fuzz", "apps.txt",
+        std::span(reinterpret_cast<const uint8_t*>(apps.data()), apps.size()));
+  Write(folder, "text_settings_fuzz", "settings.txt",
+        std::span(reinterpret_cast<const uint8_t*>(settings.data()), settings.size()));
   return 0;
 }

@@ -173,6 +173,7 @@ std::string WithGeneralSetting(std::string_view text, std::string_view key,
   bool sawGeneralHeader = false;
   std::size_t insertAt = 0;  // after the last general key (or header)
   std::size_t found = lines.size();
+  std::vector<bool> duplicate(lines.size(), false);  // later lines of the key, which would win
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (IsGroup(lines[i].text)) {
       general = Trimmed(lines[i].text) == "[General]";
@@ -183,7 +184,13 @@ std::string WithGeneralSetting(std::string_view text, std::string_view key,
       continue;
     }
     if (!general) continue;
-    if (found == lines.size() && IsKeyLine(lines[i].text, key)) found = i;
+    if (IsKeyLine(lines[i].text, key)) {
+      if (found == lines.size()) {
+        found = i;
+      } else {
+        duplicate[i] = true;
+      }
+    }
     if (!IsBlankOrComment(lines[i].text)) insertAt = i + 1;
   }
   std::string out;
@@ -198,6 +205,7 @@ std::string WithGeneralSetting(std::string_view text, std::string_view key,
       out += keyLine;
     }
     if (i == lines.size()) break;
+    if (duplicate[i]) continue;
     out += i == found ? std::string_view(keyLine) : lines[i].whole;
   }
   return out;

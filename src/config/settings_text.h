@@ -18,8 +18,9 @@ std::string DecodeSettingValue(std::string_view stored);
 std::string EncodeSettingValue(std::string_view value);
 
 // text with key set to value (given as EncodeSettingValue gives it) in the [General] group: the
-// key's line is replaced where it is, or added at the group's end; a file without the group gets
-// it at its top. Every other line stays as it was.
+// key's line is replaced where it is (later lines of the same key, which would win, are dropped),
+// or added at the group's end; a file without the group gets it at its top. Every other line
+// stays as it was.
 std::string WithGeneralSetting(std::string_view text, std::string_view key,
                                std::string_view storedValue);
 

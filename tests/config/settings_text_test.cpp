@@ -51,6 +51,8 @@ TEST(SettingsText, OneKeyChangesAndEveryOtherLineStays) {
       {"; mine\n[Window]\nx=1\n[General]\nLanguage=chinese\n",
        "; mine\n[Window]\nx=1\n[General]\nLanguage=chinese\nFollowFocus=true\n"},
       {"[General]\n FollowFocus = false \r\n", "[General]\nFollowFocus=true\n"},
+      {"[General]\nFollowFocus=false\n[Window]\nx=1\n[General]\nFollowFocus=false\n",
+       "[General]\nFollowFocus=true\n[Window]\nx=1\n[General]\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WithGeneralSetting(c.text, "FollowFocus", "true"), c.expected) << c.text;
