@@ -1,6 +1,7 @@
 #include "qt_window_host.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,6 +11,8 @@
 #include <QWindow>
 
 #include <malloc.h>
+
+#include <cstring>
 
 #include "key_code_map.h"
 #include "qt_edit_field.h"
@@ -34,8 +37,38 @@ SkinWidget::SkinWidget(QtWindowHost& host, WindowHandler& handler, QWidget* owne
   setFocusPolicy(Qt::StrongFocus);
 }
 
+QImage* SkinWidget::PaintTarget() {
+  // Only a paint pass that goes to the backing store itself, unshifted and with no painter open
+  // on it; a grab or a render into another device goes through a frame of its own.
+  QBackingStore* store = backingStore();
+  QPoint offset;
+  QPaintDevice* device = redirected(&offset);
+  if (!store || !device || device != store->paintDevice() || !offset.isNull() || sharedPainter() ||
+      device->paintingActive()) {
+    return nullptr;
+  }
+  auto* image = dynamic_cast<QImage*>(device);
+  // Opaque 32-bit pixels either way: the toolkit draws on RGB32 as on premultiplied ARGB32 with
+  // every alpha at 0xFF, and every frame is opaque.
+  if (!image ||
+      (image->format() != QImage::Format_RGB32 &&
+       image->format() != QImage::Format_ARGB32_Premultiplied) ||
+      image->size() != size() || image->devicePixelRatio() != 1.0) {
+    return nullptr;
+  }
+  return image;
+}
+
 void SkinWidget::paintEvent(QPaintEvent*) {
-  if (frame_.isNull()) frame_ = host_.Compose();
+  if (frame_.isNull()) {
+    // Straight into the backing store: no second copy of the window's pixels, not even for a
+    // moment.
+    if (QImage* target = PaintTarget(); target && host_.ComposeInto(*target)) {
+      ++directPasses_;
+      return;
+    }
+    frame_ = host_.Compose();
+  }
   if (frame_.isNull()) return;
   {
     QPainter painter(this);
@@ -205,18 +238,29 @@ void QtWindowHost::ReleaseCaches() {
   malloc_trim(0);
 }
 
-void QtWindowHost::Repaint() {
-  // A hidden window paints when it shows again (its first paint composes), not before: painting
-  // it now would only decode its pictures again.
-  if (!widget_->isVisible()) {
-    widget_->SetFrame({});
-    return;
+bool QtWindowHost::ComposeInto(QImage& target) {
+  const PictureCache::Pass pass(pictures_);
+  const SkinSource skin = handler_.Skin();
+  const QImage* background = pictures_.Get(skin.folder, skin.background);
+  if (!background || background->size() != target.size() || target.depth() != 32) return false;
+  const auto rowBytes = static_cast<std::size_t>(background->width()) * 4;
+  for (int y = 0; y < background->height(); ++y) {
+    std::memcpy(target.scanLine(y), background->constScanLine(y), rowBytes);
   }
-  QImage frame = Compose();
-  // A missing background shows nothing new; the last frame stays.
-  if (frame.isNull()) return;
-  widget_->SetFrame(std::move(frame));
-  widget_->update();
+  {
+    QtCanvas canvas(target, pictures_, skin.folder, &texts_);
+    handler_.OnPaint(canvas);
+  }
+  ++paintPasses_;
+  return true;
+}
+
+void QtWindowHost::Repaint() {
+  // The next paint composes the frame; a hidden window's next paint comes when it shows again:
+  // painting it now would only decode its pictures again. A missing background shows nothing
+  // new there; the last frame stays.
+  widget_->SetFrame({});
+  if (widget_->isVisible()) widget_->update();
 }
 
 void QtWindowHost::SetCursor(CursorShape shape) {

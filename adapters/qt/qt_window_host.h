@@ -30,6 +30,8 @@ class SkinWidget final : public QWidget {
   // Moves the window with the pointer until the left button is released: the fallback for
   // window managers that refuse the system move request.
   void FollowPointer();
+  // Paint passes that were composed straight into the window's backing store.
+  int DirectPasses() const { return directPasses_; }
   // Gives back the hidden window's native window and the backing store with its pixels; showing
   // it again makes new ones.
   void ReleaseNativeWindow() {
@@ -51,7 +53,11 @@ class SkinWidget final : public QWidget {
  private:
   QtWindowHost& host_;
   WindowHandler& handler_;
+  // The backing store's image when this paint goes there and a frame can be composed in it.
+  QImage* PaintTarget();
+
   QImage frame_;
+  int directPasses_ = 0;
   QPoint lastPointer_;                // global position of the last press or move
   std::optional<QPoint> moveOffset_;  // pointer minus window position while following it
 };
@@ -85,6 +91,10 @@ class QtWindowHost final : public WindowHost {
   QWidget& Widget() { return *widget_; }
   // Composes one frame (what Repaint shows) without showing it.
   QImage Compose();
+  // Composes one frame straight into target, an image of the window's size with opaque 32-bit
+  // pixels (RGB32 or premultiplied ARGB32); false (target untouched) when the background is
+  // missing or of another size.
+  bool ComposeInto(QImage& target);
   int PaintPasses() const { return paintPasses_; }
   // Lines of text kept for later passes.
   std::size_t CachedTextLines() const { return texts_.Size(); }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QThread>
 #include <atomic>
 #include <thread>
@@ -83,6 +84,24 @@ TEST_F(QtMainWindowTest, RealClickOpensTheHelpPanelAndRepaints) {
   SendMouse(w, QEvent::MouseMove, QPoint(28 + 7 + 205, 265), Qt::NoButton, Qt::LeftButton);
   SendMouse(w, QEvent::MouseButtonRelease, QPoint(28 + 7 + 205, 265), Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(config->block.brightness, 50);
+}
+
+TEST_F(QtMainWindowTest, FramesComposedInTheBackingStoreEqualComposedFrames) {
+  auto& w = static_cast<SkinWidget&>(host->Widget());
+  const int direct = w.DirectPasses();
+  dlg.state().helpPanelOpen = true;
+  host->Repaint();
+  QApplication::processEvents();
+  ASSERT_GT(w.DirectPasses(), direct) << "painted straight into the backing store";
+  const QImage shown =
+      w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown, host->Compose());
+  // A grab paints into a picture of its own, through a composed frame.
+  EXPECT_EQ(w.grab().toImage().convertToFormat(QImage::Format_RGB32), host->Compose());
+  // The X server's backing stores hold premultiplied ARGB32: the same pixels there.
+  QImage premultiplied(shown.size(), QImage::Format_ARGB32_Premultiplied);
+  ASSERT_TRUE(host->ComposeInto(premultiplied));
+  EXPECT_EQ(premultiplied.convertToFormat(QImage::Format_RGB32), host->Compose());
 }
 
 TEST_F(QtMainWindowTest, HiddenItKeepsNoPicturesOrTextAndShownAgainPaintsTheSamePixels) {
