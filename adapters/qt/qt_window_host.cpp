@@ -288,6 +288,8 @@ void QtWindowHost::StartTimer(int timerId, int intervalMs) {
   auto& timer = timers_[timerId];
   if (!timer) {
     timer = std::make_unique<QTimer>();
+    // Never early: a coarse timer may fire 5 % before its time, and a rest is a lower bound.
+    timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer.get(), &QTimer::timeout, widget_.get(),
                      [this, timerId] { handler_.OnTimer(timerId); });
   }

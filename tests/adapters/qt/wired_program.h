@@ -40,6 +40,11 @@ struct WiredProgramOptions {
   const char* language = nullptr;
   // The key source, where a test records real keys; the fake one otherwise.
   KeySource* keys = nullptr;
+  // Where the focused application comes from, and the settings file beside it; none otherwise.
+  FocusSource* focus = nullptr;
+  std::filesystem::path settingsFile = {};
+  // Sees every report to and from the keyboard (from the listener's thread too).
+  ReportLogger logger = {};
 };
 
 class WiredProgram {
@@ -48,11 +53,15 @@ class WiredProgram {
                WiredProgramOptions options = {}) {
     transport_.Add(std::make_unique<SimSocketTransport>(simFolder.string()));
     if (options.language) desktop_.settings.values["Language"] = options.language;
+    ProgramDesktop desktop = desktop_.Desktop(windows_, programFolder, options.keys);
+    desktop.focus = options.focus;
+    desktop.settingsFile = options.settingsFile;
     program_ = std::make_unique<TarselProgram>(
-        transport_, desktop_.Desktop(windows_, programFolder, options.keys),
+        transport_, desktop,
         [](std::chrono::milliseconds delay, std::function<void()> task) {
           QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
-        });
+        },
+        options.logger);
     program_->app().Open();
   }
   ~WiredProgram() { program_->app().Close(); }
