@@ -1,10 +1,14 @@
 #include "profiles/configure_dlg.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
+#include "config/utf_text.h"
 #include "platform/messages.h"
+#include "profiles/profile_apps.h"
 #include "profiles/profile_apps_dlg.h"
+#include "skin/language.h"
 
 namespace tarsel {
 namespace {
@@ -22,7 +26,39 @@ constexpr std::array kMenuCommands{kCommandNewProfile,    kCommandCopyProfile,
                                    kCommandSaveProfile,   kCommandLoadProfile,
                                    kCommandDeleteProfile, kCommandProfileApplications};
 
+bool SameConflict(const AppBindings::Conflict& a, const AppBindings::Conflict& b) {
+  return a.app == b.app && a.taken == b.taken && a.ignored == b.ignored;
+}
+
 }  // namespace
+
+std::vector<AppBindings::Conflict> CConfigureDlg::Conflicts() const {
+  ProfileShelf shelf(shelf_.Folder());
+  shelf.Rescan();
+  return ReadAppBindings(shelf.Folder(), shelf.Rows()).conflicts;
+}
+
+void CConfigureDlg::TellNewConflicts(const std::vector<AppBindings::Conflict>& before) {
+  // A copy lists what its profile lists, and a rename can change which comes first: each
+  // application two profiles list goes to the first in name order, and the user hears which.
+  std::u16string lines;
+  for (const AppBindings::Conflict& c : Conflicts()) {
+    if (std::any_of(before.begin(), before.end(),
+                    [&](const AppBindings::Conflict& b) { return SameConflict(b, c); })) {
+      continue;
+    }
+    const std::u16string app = Utf8ToUtf16(c.app).value_or(u"?");
+    lines += language() == Language::Chinese
+                 ? u"“" + app + u"”：配置“" + c.taken + u"”和“" + c.ignored +
+                       u"”都列出了它，按名称顺序在前的“" + c.taken + u"”将被应用。\n"
+                 : u"\u201C" + app + u"\u201D is listed by \u201C" + c.taken +
+                       u"\u201D and \u201C" + c.ignored + u"\u201D; \u201C" + c.taken +
+                       u"\u201D comes first in name order and is applied.\n";
+  }
+  if (lines.empty()) return;
+  dialogs_.ShowMessageBox(host_.get(), lines, Pick(language(), u"Profile", u"配置管理"),
+                          MessageBoxButtons::Ok);
+}
 
 CConfigureDlg::CConfigureDlg(WindowFactory& windows, Dialogs& dialogs,
                              std::filesystem::path dataFolder, std::filesystem::path homeFolder)
@@ -100,8 +136,10 @@ void CConfigureDlg::RunCommand(int command) {
     host_->Repaint();
     return;
   }
+  const std::vector<AppBindings::Conflict> before = Conflicts();
   FillList(RunProfileCommand(context, command, SelectedRow()));
   host_->Repaint();
+  TellNewConflicts(before);
 }
 
 void CConfigureDlg::ShowMenu(int x, int y) {
@@ -211,8 +249,10 @@ intptr_t CConfigureDlg::OnListMessage(CTransparentListBox& list, uint32_t messag
   // list put the typed name.
   const std::u16string typed = list.RowText(static_cast<int>(lParam));
   ProfileCommandContext context = Context();
+  const std::vector<AppBindings::Conflict> before = Conflicts();
   FillList(RenameProfile(context, static_cast<std::size_t>(wParam), typed));
   host_->Repaint();
+  TellNewConflicts(before);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/window_host.h"
+#include "profiles/profile_apps.h"
 #include "profiles/profile_commands.h"
 #include "profiles/profile_manager_dialog.h"
 #include "profiles/profile_shelf.h"
@@ -69,6 +70,10 @@ class CConfigureDlg final : public WindowHandler,
   void ShowMenu(int x, int y);
   ProfileCommandContext Context();
   Language language() const;
+  // Applications two profiles list, as the folder holds them now.
+  std::vector<AppBindings::Conflict> Conflicts() const;
+  // Tells the user of each such application that was not so before.
+  void TellNewConflicts(const std::vector<AppBindings::Conflict>& before);
 
   WindowFactory& windows_;
   Dialogs& dialogs_;

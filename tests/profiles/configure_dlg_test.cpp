@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -200,12 +201,9 @@ TEST_F(ConfigureDlgTest, RightClickOnTheListOffersTheCommandsInTheLanguage) {
         ASSERT_EQ(host.menus.size(), 1u);
         const std::vector<MenuItem>& items = host.menus[0].items;
         const std::vector<std::pair<std::u16string, int>> expected{
-            {u"新建", kCommandNewProfile},
-            {u"复制", kCommandCopyProfile},
-            {u"保存", kCommandSaveProfile},
-            {u"加载", kCommandLoadProfile},
-            {u"删除", kCommandDeleteProfile},
-            {u"应用程序...", kCommandProfileApplications}};
+            {u"新建", kCommandNewProfile},    {u"复制", kCommandCopyProfile},
+            {u"保存", kCommandSaveProfile},   {u"加载", kCommandLoadProfile},
+            {u"删除", kCommandDeleteProfile}, {u"应用程序...", kCommandProfileApplications}};
         ASSERT_EQ(items.size(), expected.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
           EXPECT_EQ(items[i].text, expected[i].first);
@@ -277,6 +275,38 @@ TEST_F(ConfigureDlgTest, DraggingOffTheListMovesTheWindow) {
     dlg.OnMouseDown(MouseButton::Left, 120, 20);
     dlg.OnMouseMove(125, 22, true);
     EXPECT_EQ(host.systemMoves, 1);
+  });
+}
+
+}  // namespace
+}  // namespace tarsel
+
+namespace tarsel {
+namespace {
+
+TEST_F(ConfigureDlgTest, AnApplicationACopyOrRenameNowGivesAnotherProfileIsTold) {
+  Make({"Game", "Work"});
+  std::ofstream(Configure() / "Game.apps") << "hl2_linux\n";
+  Run([&](FakeWindowHost& host, CConfigureDlg& dlg) {
+    host.Click(kFirstRow.x, kFirstRow.y);  // Game
+    host.menuAnswers = {kCommandCopyProfile};
+    dlg.OnMouseDown(MouseButton::Right, 120, 300);
+    ASSERT_EQ(Rows(), (std::vector<std::u16string>{u"Copy of  Game", u"Game", u"Work"}));
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].text,
+              u"\u201Chl2_linux\u201D is listed by \u201C"
+              u"Copy of  Game\u201D and \u201CGame\u201D; "
+              u"\u201C"
+              u"Copy of  Game\u201D comes first in name order and is applied.\n");
+    // Renamed past Game, the copy gives it back: a new pair, told again.
+    RenameRow(host, kFirstRow, u"Later");
+    ASSERT_EQ(dialogs_.shown.size(), 2u);
+    EXPECT_NE(dialogs_.shown[1].text.find(u"\u201CGame\u201D comes first"), std::u16string::npos);
+    // Nothing new: nothing said.
+    host.Click(kSecondRow.x, kSecondRow.y);
+    host.menuAnswers = {kCommandNewProfile};
+    dlg.OnMouseDown(MouseButton::Right, 120, 300);
+    EXPECT_EQ(dialogs_.shown.size(), 2u);
   });
 }
 
