@@ -80,6 +80,10 @@ void SkinWidget::paintEvent(QPaintEvent*) {
   frame_ = QImage();
 }
 
+void SkinWidget::ReleaseBackingStore() {
+  if (QBackingStore* store = backingStore()) store->resize(QSize(1, 1));
+}
+
 void SkinWidget::FollowPointer() {
   moveOffset_ = lastPointer_ - pos();
 }
@@ -231,7 +235,7 @@ QImage QtWindowHost::Compose() {
 
 void QtWindowHost::ReleaseCaches() {
   widget_->SetFrame({});
-  widget_->ReleaseNativeWindow();
+  widget_->ReleaseBackingStore();
   texts_.Release();
   pictures_.Release();
   // The pictures were large blocks; hand the freed pages back to the system.

@@ -32,12 +32,9 @@ class SkinWidget final : public QWidget {
   void FollowPointer();
   // Paint passes that were composed straight into the window's backing store.
   int DirectPasses() const { return directPasses_; }
-  // Gives back the hidden window's native window and the backing store with its pixels; showing
-  // it again makes new ones.
-  void ReleaseNativeWindow() {
-    setAttribute(Qt::WA_Moved);  // shown again, it comes back where it was
-    destroy();
-  }
+  // Gives back the hidden window's backing store and its pixels (shared memory, the X server's
+  // too); the first paint when shown again makes it anew at the window's size.
+  void ReleaseBackingStore();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

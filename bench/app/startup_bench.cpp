@@ -120,6 +120,7 @@ Resting RestInTray(XDesktop& desktop, qint64 pid, Shown& main) {
   timer.start();
   desktop.Click(*icon);
   result.shownAgainMs = WaitForFrame(main.frame, main.samples, main.at, timer);
+  SaveShot(main, "main-window-shown-again");
   return result;
 }
 

@@ -125,6 +125,9 @@ TEST_F(QtMainWindowTest, HiddenItKeepsNoPicturesOrTextAndShownAgainPaintsTheSame
   QApplication::processEvents();
   EXPECT_GT(host->PaintPasses(), passes);
   EXPECT_EQ(w.grab().toImage(), before);
+  // What the screen shows comes from the backing store, given back while hidden and made again.
+  EXPECT_EQ(w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32),
+            before.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(QtMainWindowTest, WorkerSendsReachTheUiThreadAndNeverHangAfterClose) {
