@@ -30,6 +30,8 @@ QtKeySource::QtKeySource() {
 }
 
 QtKeySource::~QtKeySource() {
+  // Nobody is left to take a release still held back.
+  heldRelease_.reset();
   Remove();
 }
 
@@ -46,8 +48,9 @@ bool QtKeySource::Install(MessageSink& sink, KeyCaptureMode mode) {
 
 void QtKeySource::Remove() {
   if (!sink_) return;
-  // A release still held back is told, not lost; whoever installed may ignore it.
-  FlushRelease();
+  // A release still held back is told before the capture ends, not lost and not late: a
+  // recording stopped just after a key went up still takes it.
+  FlushRelease(Delivery::Now);
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
   sink_ = nullptr;
 }
@@ -63,13 +66,17 @@ KeyEventTime QtKeySource::TimeOf(const QKeyEvent& key) {
                       kKeyEventTimeMask);
 }
 
-void QtKeySource::FlushRelease() {
+void QtKeySource::FlushRelease(Delivery delivery) {
   releaseTimer_.stop();
   if (!heldRelease_) return;
   const HeldRelease held = *heldRelease_;
   heldRelease_.reset();
   if (sink_ && mode_ == KeyCaptureMode::PressesAndReleases) {
-    sink_->Post(WM_HOOK_KEY, held.keyCode, HookKeyParam(held.event));
+    if (delivery == Delivery::Now) {
+      static_cast<void>(sink_->Send(WM_HOOK_KEY, held.keyCode, HookKeyParam(held.event)));
+    } else {
+      sink_->Post(WM_HOOK_KEY, held.keyCode, HookKeyParam(held.event));
+    }
   }
 }
 

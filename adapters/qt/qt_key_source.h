@@ -37,8 +37,10 @@ class QtKeySource final : public QObject, public KeySource {
 
   KeyEventTime TimeOf(const QKeyEvent& key);
   void OnKey(const QKeyEvent& key, bool release);
+  // Posted from the event loop; handled before returning when the capture ends.
+  enum class Delivery { Queued, Now };
   // Tells the held release (when releases are told) and forgets it.
-  void FlushRelease();
+  void FlushRelease(Delivery delivery = Delivery::Queued);
 
   MessageSink* sink_ = nullptr;
   KeyCaptureMode mode_ = KeyCaptureMode::PressesOnly;

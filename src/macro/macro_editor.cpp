@@ -190,8 +190,11 @@ void MacroEditor::RebuildRows() {
 
 RecordToggle MacroEditor::ToggleRecording() {
   if (recordButtonOn_) {
-    recordButtonOn_ = false;
+    // Still recording while the capture ends: a release the key source held back arrives then.
     StopCapture();
+    ReleaseKeysStillDown();
+    recordButtonOn_ = false;
+    CommitCurrentMacro();
     return RecordToggle::Stopped;
   }
   if (!selectedMacro_) return RecordToggle::NoMacroSelected;
@@ -274,7 +277,16 @@ HookKeyOutcome MacroEditor::Record(uint8_t keyCode, const HookKeyEvent& event, K
 
 void MacroEditor::EndRecording() {
   StopCapture();
+  ReleaseKeysStillDown();
   recordButtonOn_ = false;
+}
+
+void MacroEditor::ReleaseKeysStillDown() {
+  // A key held when the recording ends is released there: the macro never leaves a key down.
+  std::vector<uint8_t> down;
+  down.swap(recordedDown_);
+  const KeyEventTime now = KeyEventTimeOf(clock_.Now());
+  for (uint8_t key : down) static_cast<void>(Record(key, HookKeyEvent{true, false, now}, now));
 }
 
 HookKeyOutcome MacroEditor::Capture(uint8_t keyCode, const HookKeyEvent& event) {
@@ -411,6 +423,8 @@ void MacroEditor::CommitCurrentMacro() {
 }
 
 void MacroEditor::PrepareOk() {
+  // OK during a recording ends it as Stop Recording does, releases included.
+  if (recordButtonOn_) static_cast<void>(ToggleRecording());
   StopCapture();
   recordButtonOn_ = false;
   if (loopsOn_ && selectedMacro_) working_.records[*selectedMacro_].SetLoopCount(LoopValue());

@@ -133,6 +133,7 @@ class MacroEditor {
   HookKeyOutcome EndCapture(uint8_t releasedKey, HookKeyOutcome outcome);
   CaptureStart StartCapture(std::size_t row);
   void EndRecording();
+  void ReleaseKeysStillDown();
   uint16_t LoopValue() const;
   // The field shows a count set by the program (which may exceed three digits) and stores it.
   void ShowLoopCount(uint16_t count);

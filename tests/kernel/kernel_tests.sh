@@ -153,12 +153,18 @@ case_read_and_apply_match_the_socket_path() {
 case_access_follows_the_udev_rule() {
   start_usb_sim access
   local node status
+  # The user's own copies: the project may sit where only root can look (under /root, say).
+  local tool=$work/tester-bin/tarselctl config=$work/tester-bin/keymap.bin
+  mkdir -p "$work/tester-bin"
+  install -m 755 "$bin/tarselctl" "$tool"
+  install -m 644 "$root/tests/data/keymap.bin" "$config"
+  chmod 755 "$work/tester-bin"
   # Root-only nodes: the keyboard is there but closed to this user, not missing.
   for node in $(keyboard_nodes); do
     [ "$(stat -c %a "$node")" = 600 ] || { echo "$node is open to others before the rule"; return 1; }
   done
   status=0
-  runuser -u tester -- "$bin/tarselctl" list > "$work/denied.out" 2> "$work/denied.err" || status=$?
+  runuser -u tester -- "$tool" list > "$work/denied.out" 2> "$work/denied.err" || status=$?
   cat "$work/denied.out" "$work/denied.err"
   [ $status -eq 6 ] || { echo "list as tester exited $status, not 6"; return 1; }
   grep -q '^  access: denied' "$work/denied.out"
@@ -179,9 +185,9 @@ case_access_follows_the_udev_rule() {
 
   # What logind does for a tagged node on the active seat: an ACL for the seat's user.
   for node in $(keyboard_nodes); do setfacl -m u:tester:rw "$node"; done
-  as_tester() { runuser -u tester -- env HOME=/home/tester "$bin/tarselctl" "$@"; }
+  as_tester() { runuser -u tester -- env HOME=/home/tester "$tool" "$@"; }
   as_tester list
-  as_tester apply "$root/tests/data/keymap.bin"
+  as_tester apply "$config"
   as_tester set brightness 2
   as_tester read -o /home/tester/again.bin
   as_tester show /home/tester/again.bin | grep -q 'brightness 2,' ||

@@ -140,6 +140,31 @@ TEST_F(MacroEditorTest, RecordedDelaysByCase) {
   }
 }
 
+// A key still held when the recording ends is released there: played back, the macro never
+// leaves a key pressed.
+TEST_F(MacroEditorTest, KeysStillDownWhenTheRecordingEndsAreReleased) {
+  struct Case {
+    const char* what;
+    void (*end)(MacroEditor&);
+  };
+  const std::vector<Case> cases = {
+      {"Stop Recording", [](MacroEditor& e) { static_cast<void>(e.ToggleRecording()); }},
+      {"OK while recording", [](MacroEditor& e) { e.PrepareOk(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    editor_.Open(Library({u"M"}));
+    ASSERT_EQ(editor_.ToggleRecording(), RecordToggle::Started);
+    Key(kA, false, 1000);
+    Key(kB, false, 1100);
+    c.end(editor_);
+    EXPECT_FALSE(editor_.RecordButtonOn());
+    EXPECT_FALSE(capture_.installed);
+    EXPECT_EQ(Used(editor_.Working().records[0].displayEvents),
+              (std::vector<uint8_t>{0x01, 0x41, 0x01, 0x42, 0x81, 0x41, 0x81, 0x42}));
+  }
+}
+
 TEST_F(MacroEditorTest, EventsWithoutTheirOwnTimeAreTimedOnArrival) {
   editor_.Open(Library({u"M"}));
   editor_.ToggleDelays();

@@ -24,10 +24,16 @@
 namespace tarsel {
 namespace {
 
+// What the source told, in order, whether queued or handled at once (sent).
 struct PostedKeys final : MessageSink {
   void Post(uint32_t m, uintptr_t w, intptr_t l) override { posted.emplace_back(m, w, l); }
-  intptr_t Send(uint32_t, uintptr_t, intptr_t) override { return 0; }
+  intptr_t Send(uint32_t m, uintptr_t w, intptr_t l) override {
+    posted.emplace_back(m, w, l);
+    ++sent;
+    return 0;
+  }
   std::vector<std::tuple<uint32_t, uintptr_t, intptr_t>> posted;
+  int sent = 0;
 };
 
 // Sends a key event for 'A' with the window system's time stamp and auto-repeat flag.
@@ -47,6 +53,9 @@ TEST(QtKeySourceTest, EventsCarryTheirOwnTimeAndRepeatsAreMarked) {
   SendA(widget, QEvent::KeyPress, 5030, true);
   SendA(widget, QEvent::KeyRelease, 5150, false);
   source.Remove();
+  // The release was still held back (it could have been half of a repeat pair): it is handled
+  // before the capture ends, so that a recording stopped at once still takes it.
+  EXPECT_EQ(sink.sent, 1);
   SendA(widget, QEvent::KeyPress, 6000, false);  // not captured any more
 
   ASSERT_EQ(sink.posted.size(), 3u);
