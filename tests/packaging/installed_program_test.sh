@@ -166,7 +166,7 @@ debian_package)
   diff -u "$work/expected" "$work/actual" || fail "the package's files differ from the install layout"
   # Libraries come from dpkg-shlibdeps; a package without them would install and not start.
   depends=$(dpkg-deb -f "$deb" Depends)
-  for needed in libqt6widgets6 libqt6gui6 libqt6network6 libhidapi-hidraw0 libudev1; do
+  for needed in libqt6widgets6 libqt6gui6 libpng16-16 libhidapi-hidraw0 libudev1; do
     grep -q "\b$needed\b" <<<"$depends" || fail "Depends lacks $needed: $depends"
   done
   recommends=$(dpkg-deb -f "$deb" Recommends)
