@@ -3,12 +3,13 @@
 
 TARSEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # `file` is what CPack's DEB generator reads the programs' library dependencies with, help2man
-# writes the manual pages from the programs' --help, and lintian checks the package.
+# writes the manual pages from the programs' --help, lintian checks the package, and dbus-daemon
+# runs the private session bus of the KWin focus test.
 TARSEL_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n libgl-dev libhidapi-dev libudev-dev libpng-dev
-  xvfb xauth libxtst-dev libxcb1-dev openbox fonts-liberation fonts-wqy-microhei
+  xvfb xauth libxtst-dev libxcb1-dev openbox dbus-daemon fonts-liberation fonts-wqy-microhei
   clang-14 libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file help2man lintian
 )
