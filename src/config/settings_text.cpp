@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/utf_text.h"
+
 namespace tarsel {
 namespace {
 
@@ -11,19 +13,6 @@ std::string_view Trimmed(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(" \t\r");
   return text.substr(first, last - first + 1);
-}
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 int HexDigit(char c) {
@@ -103,13 +92,20 @@ std::string DecodeSettingValue(std::string_view stored) {
         out += '\v';
         break;
       case 'x': {
-        uint32_t unit = 0;
-        std::size_t digits = 0;
-        while (digits < 4 && i + 1 < stored.size() && HexDigit(stored[i + 1]) >= 0) {
-          unit = unit * 16 + static_cast<uint32_t>(HexDigit(stored[++i]));
-          ++digits;
+        // A run of escaped UTF-16 units is one text: a surrogate pair becomes one character.
+        std::u16string units;
+        for (;;) {
+          uint32_t unit = 0;
+          std::size_t digits = 0;
+          while (digits < 4 && i + 1 < stored.size() && HexDigit(stored[i + 1]) >= 0) {
+            unit = unit * 16 + static_cast<uint32_t>(HexDigit(stored[++i]));
+            ++digits;
+          }
+          units += static_cast<char16_t>(unit);
+          if (i + 2 >= stored.size() || stored[i + 1] != '\\' || stored[i + 2] != 'x') break;
+          i += 2;
         }
-        AppendUtf8(out, unit);
+        out += Utf16ToUtf8(units);
         break;
       }
       default:

@@ -33,6 +33,8 @@ TEST(SettingsText, ValuesReadBackAsTheyWereWhateverTheyHold) {
   }
   // Written by the store itself: UTF-16 escapes and whole-value quotes.
   EXPECT_EQ(DecodeSettingValue(" \"\\x6e2f\\x53e3\" "), "港口");
+  // A character beyond 16 bits is escaped as its surrogate pair.
+  EXPECT_EQ(DecodeSettingValue("Game \\xd83c\\xdfae"), "Game \xF0\x9F\x8E\xAE");
 }
 
 TEST(SettingsText, OneKeyChangesAndEveryOtherLineStays) {
