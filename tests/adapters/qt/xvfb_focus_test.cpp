@@ -153,9 +153,9 @@ class XvfbFocusTest : public ::testing::Test {
     log_ = run.folder.path() / "keyboard.log";
     run.simulatorOptions = {"--log", QString::fromStdString(log_.string())};
     ASSERT_NO_FATAL_FAILURE(run.Start());
-    ASSERT_TRUE(
-        WaitFor([&] { return client_.WindowOf(run.program.processId()).has_value(); }, 10000))
-        << "the program's window did not show";
+    ASSERT_TRUE(WaitFor([&] { return client_.WindowOf(run.program.processId()).has_value(); },
+                        ProgramOnXServer::kFirstWindowMs))
+        << "the program's window did not show: " << run.Whereabouts();
     own_ = *client_.WindowOf(run.program.processId());
     for (auto [name, window] :
          {std::pair{"focus-app-a", &gameWindow_}, std::pair{"focus-app-b", &workWindow_}}) {

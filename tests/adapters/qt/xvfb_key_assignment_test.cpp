@@ -41,8 +41,9 @@ class XvfbKeyAssignmentTest : public ::testing::Test {
     dialogPng = run.Skin("Custom/Custom_BK.png");
     ASSERT_FALSE(mainPng.isNull());
     ASSERT_FALSE(dialogPng.isNull());
-    const std::optional<QPoint> at = WaitForPicture(mainPng, kMainSamples);
-    ASSERT_TRUE(at) << "the main window did not show";
+    const std::optional<QPoint> at =
+        WaitForPicture(mainPng, kMainSamples, false, ProgramOnXServer::kFirstWindowMs);
+    ASSERT_TRUE(at) << "the main window did not show: " << run.Whereabouts();
     mainAt = *at;
     ASSERT_TRUE(user.Ready()) << "no XTEST on the private X server";
     // The initial read of the keyboard runs behind the shown window.

@@ -54,6 +54,19 @@ class ProgramOnXServer {
     program.start(QString::fromStdString((folder.path() / "tarsel").string()), {});
     ASSERT_TRUE(program.waitForStarted(5000));
   }
+  // Why the program may not have shown: whether it still runs, and what it printed.
+  std::string Whereabouts() {
+    std::string text = program.state() == QProcess::NotRunning
+                           ? "the program ended with code " + std::to_string(program.exitCode())
+                           : "the program still runs";
+    const QByteArray said = program.readAllStandardError();
+    if (!said.isEmpty()) text += "; it printed: " + said.toStdString();
+    return text;
+  }
+  // The first window of a program started under a loaded machine or a sanitizer can take long;
+  // only a failure waits the whole bound.
+  static constexpr int kFirstWindowMs = 60000;
+
   // Where the simulator serves, for its own commands.
   QString SimulatorFolder() const { return QString::fromStdString((runtime / "tarsel").string()); }
   QImage Skin(const std::string& picture) const {

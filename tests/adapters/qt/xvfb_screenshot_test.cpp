@@ -28,12 +28,14 @@ TEST(XvfbScreenshot, ProgramWindowHasTheSizeOfMainPngAndShowsIt) {
                                     {main.width() - 1, main.height() - 1},
                                     {700, 620},
                                     {260, 600}};
-  const std::optional<QPoint> at = WaitForPicture(main, samples);
+  const std::optional<QPoint> at =
+      WaitForPicture(main, samples, false, ProgramOnXServer::kFirstWindowMs);
   const QImage screen = GrabScreen();
+  const std::string whereabouts = run.Whereabouts();
   run.program.kill();
   run.program.waitForFinished(3000);
 
-  ASSERT_TRUE(at.has_value()) << "main.png not found on the screen";
+  ASSERT_TRUE(at.has_value()) << "main.png not found on the screen: " << whereabouts;
   // It ends exactly at the picture's edges: beyond them lies the bare screen.
   const QPoint beyond = *at + QPoint(main.width(), main.height());
   if (beyond.x() < screen.width() && beyond.y() < screen.height()) {
