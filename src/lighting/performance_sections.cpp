@@ -17,7 +17,7 @@ std::u16string Ascii(const std::string& s) {
 }
 
 void PaintGameMode(Canvas& canvas, const DeviceStateBlock& block, const PerformanceView& v) {
-  const Point g{19, v.a + 165};
+  const Point g{19, v.lightingHeight + 165};
   const Language language = v.language;
   if (v.gameModeCollapsed) {
     canvas.DrawSkinImage("gamemode_Close.png", g.x, g.y);
@@ -47,7 +47,7 @@ void PaintGameMode(Canvas& canvas, const DeviceStateBlock& block, const Performa
 }
 
 void PaintResponseTime(Canvas& canvas, const DeviceStateBlock& block, const PerformanceView& v) {
-  const Point r{19, v.a + 220};
+  const Point r{19, v.lightingHeight + 220};
   const std::u16string_view label = Pick(v.language, u"Response Time", u"按键响应时间");
   if (v.responseTimeCollapsed) {
     canvas.DrawSkinImage("responsetime_close.png", r.x, r.y);
@@ -85,16 +85,17 @@ void ApplyGameModeClick(DeviceStateBlock& block, GameModeClick click) {
   }
 }
 
-std::optional<int> ResponseListRowAt(int a, int x, int y) {
-  const int top = ResponseListTop(a);
+std::optional<int> ResponseListRowAt(int lightingHeight, int x, int y) {
+  const int top = ResponseListTop(lightingHeight);
   const Rect list{kResponseListLeft, top, kResponseListLeft + kResponseListWidth,
                   top + kResponseListRows * kResponseRowHeight - 1};
   if (!list.Contains(x, y)) return std::nullopt;
   return (y - top) / kResponseRowHeight;
 }
 
-std::optional<uint8_t> ClickResponseList(DeviceStateBlock& block, int a, int x, int y) {
-  const std::optional<int> row = ResponseListRowAt(a, x, y);
+std::optional<uint8_t> ClickResponseList(DeviceStateBlock& block, int lightingHeight, int x,
+                                         int y) {
+  const std::optional<int> row = ResponseListRowAt(lightingHeight, x, y);
   if (!row) return std::nullopt;
   block.responseTime = static_cast<uint8_t>(*row + 1);
   return block.responseTime;
@@ -109,7 +110,7 @@ void PerformanceSections::Paint(Canvas& canvas, DeviceStateBlock& block,
   PaintGameMode(canvas, block, view);
   PaintResponseTime(canvas, block, view);
 
-  const Point p{19, view.d};
+  const Point p{19, view.reportRateTop};
   const std::u16string_view label = Pick(view.language, u"USB Report Rate", u"USB报告率");
   if (view.reportRateCollapsed) {
     canvas.DrawSkinImage("reportrate_Close.png", p.x, p.y);
@@ -134,7 +135,7 @@ void PerformanceSections::PaintResponseList(Canvas& canvas, const PerformanceVie
                                             CBitSlider& speed, CBitSlider& brightness) const {
   speed.SetVisible(false);
   brightness.SetVisible(false);
-  const int top = ResponseListTop(view.a);
+  const int top = ResponseListTop(view.lightingHeight);
   for (int i = 0; i < kResponseListRows; ++i) {
     const int y = top + kResponseRowHeight * i;
     const Rgb fill = i == view.responseRowHover ? kListRowHoverColour : kListRowColour;

@@ -23,14 +23,15 @@ inline constexpr int kResponseRowHeight = 20;
 inline constexpr int kResponseListLeft = 27;
 inline constexpr int kResponseListWidth = 220;
 
-// Top of the response-time list for the lighting section's room a (30 folded, 225 unfolded).
-constexpr int ResponseListTop(int a) {
-  return a + 47;
+// Top of the response-time list below a lighting section lightingHeight tall (30 folded, 225
+// unfolded).
+constexpr int ResponseListTop(int lightingHeight) {
+  return lightingHeight + 47;
 }
 // The row of the open list under (x, y), or nullopt outside it.
-std::optional<int> ResponseListRowAt(int a, int x, int y);
+std::optional<int> ResponseListRowAt(int lightingHeight, int x, int y);
 // A click while the list is open: a row sets the response time; the list closes either way.
-std::optional<uint8_t> ClickResponseList(DeviceStateBlock& block, int a, int x, int y);
+std::optional<uint8_t> ClickResponseList(DeviceStateBlock& block, int lightingHeight, int x, int y);
 
 // "2ms" .. "20ms" for rows 0..9.
 std::u16string ResponseRowLabel(int row);
@@ -41,8 +42,8 @@ struct PerformanceView {
   bool gameModeCollapsed = false;
   bool responseTimeCollapsed = false;
   bool reportRateCollapsed = false;
-  int a = 225;  // lighting section's room
-  int d = 520;  // top of the report-rate section
+  int lightingHeight = 225;  // vertical room of the lighting section
+  int reportRateTop = 520;   // top of the report-rate section
   uint8_t responseRowHover = 255;
 };
 

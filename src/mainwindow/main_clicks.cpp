@@ -33,7 +33,7 @@ void CVelkanDlg::OnClick(int x, int y) {
     return;
   }
   if (s.responseListOpen) {
-    ClickResponseList(block, s.layout.a, x, y);
+    ClickResponseList(block, s.layout.lightingHeight, x, y);
     s.responseListOpen = false;
     s.responseRowHover = kNoRow;
     return;
@@ -177,7 +177,7 @@ bool CVelkanDlg::OnHover(int x, int y) {
     const auto row = EffectListRowAt(x, y);
     s.effectRowHover = row ? static_cast<uint8_t>(*row) : kNoRow;
   } else if (s.responseListOpen) {
-    const auto row = ResponseListRowAt(s.layout.a, x, y);
+    const auto row = ResponseListRowAt(s.layout.lightingHeight, x, y);
     s.responseRowHover = row ? static_cast<uint8_t>(*row) : kNoRow;
   } else if (region != kRegionNone) {
     s.lastRegion = region;

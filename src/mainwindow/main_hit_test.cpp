@@ -20,7 +20,7 @@ int FirstOf(const MainRegionTable& regions, std::initializer_list<int> numbers, 
 
 int MainHitTest(const MainWindowState& state, uint8_t effect, int x, int y) {
   const MainRegionTable& regions = state.regions;
-  const int a = state.layout.a;
+  const int lightingHeight = state.layout.lightingHeight;
   int r =
       FirstOf(regions, {kRegionHelp, kRegionMinimise, kRegionClose, kRegionLightingHeader}, x, y);
   if (r != kRegionNone) return r;
@@ -45,8 +45,10 @@ int MainHitTest(const MainWindowState& state, uint8_t effect, int x, int y) {
   if (!state.gameModeCollapsed) {
     r = FirstOf(regions, {kRegionGameModeOn, kRegionGameModeOff, kRegionGameModeHeader}, x, y);
     if (r != kRegionNone) return r;
-    if (Rect{164, a + 198, 174, a + 207}.Contains(x, y)) return kRegionWinLockOn;
-    if (Rect{218, a + 198, 245, a + 207}.Contains(x, y)) return kRegionWinLockOff;
+    if (Rect{164, lightingHeight + 198, 174, lightingHeight + 207}.Contains(x, y))
+      return kRegionWinLockOn;
+    if (Rect{218, lightingHeight + 198, 245, lightingHeight + 207}.Contains(x, y))
+      return kRegionWinLockOff;
   } else if (regions.Contains(kRegionGameModeHeader, x, y)) {
     return kRegionGameModeHeader;
   }

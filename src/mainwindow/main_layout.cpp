@@ -3,16 +3,16 @@
 namespace tarsel {
 
 SectionLayout SectionLayout::Compute(bool lightingCollapsed, bool responseTimeCollapsed) {
-  SectionLayout s;
-  s.a = lightingCollapsed ? 30 : 225;
-  s.d = s.a + 220 + (responseTimeCollapsed ? 40 : 75);
-  s.lighting = {19, 110};
-  s.macroStrip = {19, s.a + 110};
-  s.gameMode = {19, s.a + 165};
-  s.responseTime = {19, s.a + 220};
-  s.reportRate = {19, s.d};
-  s.responseList = {27, s.a + 47};
-  return s;
+  SectionLayout layout;
+  layout.lightingHeight = lightingCollapsed ? 30 : 225;
+  layout.reportRateTop = layout.lightingHeight + 220 + (responseTimeCollapsed ? 40 : 75);
+  layout.lighting = {19, 110};
+  layout.macroStrip = {19, layout.lightingHeight + 110};
+  layout.gameMode = {19, layout.lightingHeight + 165};
+  layout.responseTime = {19, layout.lightingHeight + 220};
+  layout.reportRate = {19, layout.reportRateTop};
+  layout.responseList = {27, layout.lightingHeight + 47};
+  return layout;
 }
 
 MainRegionTable::MainRegionTable() {
@@ -37,16 +37,17 @@ MainRegionTable::MainRegionTable() {
   Update(SectionLayout::Compute(false, false));
 }
 
-void MainRegionTable::Update(const SectionLayout& s) {
-  const int a = s.a;
-  regions_[kRegionMacroManagement].rect = {19, a + 120, 259, a + 138};
-  regions_[kRegionGameModeOn].rect = {34, a + 198, 44, a + 207};
-  regions_[kRegionGameModeOff].rect = {88, a + 198, 115, a + 207};
-  regions_[kRegionResponseTime].rect = {28, a + 248, 248, a + 264};
+void MainRegionTable::Update(const SectionLayout& layout) {
+  const int lightingHeight = layout.lightingHeight;
+  regions_[kRegionMacroManagement].rect = {19, lightingHeight + 120, 259, lightingHeight + 138};
+  regions_[kRegionGameModeOn].rect = {34, lightingHeight + 198, 44, lightingHeight + 207};
+  regions_[kRegionGameModeOff].rect = {88, lightingHeight + 198, 115, lightingHeight + 207};
+  regions_[kRegionResponseTime].rect = {28, lightingHeight + 248, 248, lightingHeight + 264};
   regions_[kRegionLightingHeader].rect = {19, 110, 261, 130};
-  regions_[kRegionGameModeHeader].rect = {19, a + 165, 261, a + 185};
-  regions_[kRegionResponseTimeHeader].rect = {19, a + 220, 261, a + 240};
-  regions_[kRegionReportRateHeader].rect = {19, s.d, 261, s.d + 20};
+  regions_[kRegionGameModeHeader].rect = {19, lightingHeight + 165, 261, lightingHeight + 185};
+  regions_[kRegionResponseTimeHeader].rect = {19, lightingHeight + 220, 261, lightingHeight + 240};
+  regions_[kRegionReportRateHeader].rect = {19, layout.reportRateTop, 261,
+                                            layout.reportRateTop + 20};
 }
 
 const SkinRegion* MainRegionTable::Find(int region) const {

@@ -43,8 +43,8 @@ enum MainRegion : int {
 
 // Where the sections of the left-hand panel sit; follows the lighting and response-time folds.
 struct SectionLayout {
-  int a = 225;  // vertical room of the lighting section: 30 folded, 225 unfolded
-  int d = 0;    // top of the report-rate section
+  int lightingHeight = 225;  // vertical room of the lighting section: 30 folded, 225 unfolded
+  int reportRateTop = 0;     // top of the report-rate section
   Point lighting;
   Point macroStrip;
   Point gameMode;

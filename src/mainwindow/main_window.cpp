@@ -253,8 +253,13 @@ LightingSectionView CVelkanDlg::LightingView() const {
 
 PerformanceView CVelkanDlg::PerformanceViewState() const {
   const MainWindowState& s = state_;
-  return {language_,  s.gameModeCollapsed, s.responseTimeCollapsed, s.reportRateCollapsed,
-          s.layout.a, s.layout.d,          s.responseRowHover};
+  return {language_,
+          s.gameModeCollapsed,
+          s.responseTimeCollapsed,
+          s.reportRateCollapsed,
+          s.layout.lightingHeight,
+          s.layout.reportRateTop,
+          s.responseRowHover};
 }
 
 LightingSliders CVelkanDlg::Sliders() {
@@ -281,10 +286,10 @@ void CVelkanDlg::PaintDropDown(Canvas& canvas) {
 }
 
 void CVelkanDlg::PaintMacroStrip(Canvas& canvas) {
-  const int a = state_.layout.a;
-  canvas.DrawSkinImage("MacroManagementBK.png", 19, a + 110);
-  canvas.DrawSkinImage("MacroButton3.png", 19, a + 120);
-  canvas.DrawSkinText(Pick(language_, u"Macro Management", u"宏管理器"), 21, a + 122,
+  const int lightingHeight = state_.layout.lightingHeight;
+  canvas.DrawSkinImage("MacroManagementBK.png", 19, lightingHeight + 110);
+  canvas.DrawSkinImage("MacroButton3.png", 19, lightingHeight + 120);
+  canvas.DrawSkinText(Pick(language_, u"Macro Management", u"宏管理器"), 21, lightingHeight + 122,
                       kLabelTextColour, 15);
 }
 

@@ -129,7 +129,7 @@ TEST_F(ContentClickTest, HeadersFoldAndTheMacroButtonFollows) {
 
   host.Click(100, 400);
   EXPECT_TRUE(state().gameModeCollapsed);
-  EXPECT_EQ(state().layout.d, 485);
+  EXPECT_EQ(state().layout.reportRateTop, 485);
 }
 
 TEST_F(ContentClickTest, DirectionButtonsFollowTheEffect) {

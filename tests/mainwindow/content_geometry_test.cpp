@@ -75,15 +75,15 @@ TEST(MainHitTest, RegionsInOrder) {
 TEST(MainHitTest, FoldingMovesTheLowerSections) {
   const MainWindowState open = StateWith({});
   EXPECT_EQ(open.regions.Find(kRegionMacroManagement)->rect, (Rect{19, 345, 259, 363}));
-  EXPECT_EQ(open.layout.d, 520);
+  EXPECT_EQ(open.layout.reportRateTop, 520);
   const MainWindowState lighting = StateWith({true});
   EXPECT_EQ(lighting.regions.Find(kRegionMacroManagement)->rect, (Rect{19, 150, 259, 168}));
   // Game mode and report rate fold without moving anything.
   const MainWindowState others = StateWith({false, true, false, true});
-  EXPECT_EQ(others.layout.d, 520);
+  EXPECT_EQ(others.layout.reportRateTop, 520);
   EXPECT_EQ(others.regions.Find(kRegionResponseTimeHeader)->rect, (Rect{19, 445, 261, 465}));
-  EXPECT_EQ(StateWith({false, false, true}).layout.d, 485);
-  EXPECT_EQ(StateWith({true, false, true}).layout.d, 290);
+  EXPECT_EQ(StateWith({false, false, true}).layout.reportRateTop, 485);
+  EXPECT_EQ(StateWith({true, false, true}).layout.reportRateTop, 290);
 }
 
 TEST(KeyHitTest, EdgesGapsAndUnassignableKeys) {

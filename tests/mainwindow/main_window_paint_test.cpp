@@ -60,7 +60,7 @@ TEST_F(MainWindowPaintTest, FoldingLightingMovesTheMacroStripUp) {
 
   dlg.state().responseTimeCollapsed = true;
   dlg.state().Relayout();
-  EXPECT_EQ(dlg.state().layout.d, 30 + 220 + 40);
+  EXPECT_EQ(dlg.state().layout.reportRateTop, 30 + 220 + 40);
   host.Repaint();
   EXPECT_EQ(host.lastFrame.FindImage("MacroButton3.png")->y, 150);
 }
