@@ -43,7 +43,7 @@ void CVelkanDlg::SaveFlow() {
     // again. The store never goes to the keyboard: its saved copy follows a complete write.
     result = services_.device.WriteChanges();
     if (result.unconfirmed.empty()) config_.TakeSavedActionsCopy();
-    SaveKeymap(KeymapSource::Live);
+    keymap_.Save(KeymapSource::Live);
   }
   // A keyboard that left the write unanswered is told as hung until it answers again.
   ShowConnection();
@@ -77,7 +77,7 @@ void CVelkanDlg::CancelFlow() {
   // The sliders copy their positions into the block on every paint; left where the user moved
   // them, the next paint would put the cancelled speed, brightness and report rate back.
   SetSlidersFromBlock();
-  SaveKeymap(KeymapSource::Live);
+  keymap_.Save(KeymapSource::Live);
 }
 
 void CVelkanDlg::FactorySettingFlow() {
@@ -111,7 +111,7 @@ void CVelkanDlg::FactorySettingFlow() {
       config.store = ActionStore{};
       ResetKeyCodes(config.store);
       // The saved copy follows only a keymap.bin that really holds the factory state.
-      if (WriteKeymap(KeymapSource::Live).ok()) {
+      if (keymap_.Write(KeymapSource::Live).ok()) {
         config.TakeSavedBlockCopy();
         config.TakeSavedActionsCopy();
       }
@@ -162,7 +162,7 @@ void CVelkanDlg::MacroManagerFlow() {
     RecomputeKeyChanged(config_, state_.keyChanged);
   }
   PackMacroSlots(library_, config_.block);
-  SaveKeymap(KeymapSource::Live);
+  keymap_.Save(KeymapSource::Live);
   const FileStatus saved = SaveMacroFile(library_, programFolder());
   if (!saved.ok()) {
     // The library stays in memory; the next OK writes it again.
@@ -193,11 +193,7 @@ void CVelkanDlg::AssignKey(uint8_t k) {
   KeyAssignmentRequest request{k, keyCode, keyLabels().UsageOf(keyCode)};
   // The dialog works on the records as stored. Without a keymap.bin there is nothing to reload:
   // the live records are kept rather than emptied.
-  std::error_code ignored;
-  if (std::filesystem::exists(KeymapFilePath(programFolder()), ignored)) {
-    ReportKeymapLoad(LoadKeymapFile(config, programFolder(), true));
-    NoteKeymapSeen();
-  }
+  keymap_.ReloadAssignments();
   request.record = config.store.records[k];
   const uint8_t bit = KeyTable[k].enableBit;
   request.keyEnabled = ((config.block.keyEnable[bit / 8] >> (bit % 8)) & 1) != 0;
@@ -210,7 +206,7 @@ void CVelkanDlg::AssignKey(uint8_t k) {
   if (!compiled) return;
   ApplyAssignment(*compiled, config, library_);
   state_.keyChanged[k] = compiled->changed;
-  SaveKeymap(KeymapSource::Live);
+  keymap_.Save(KeymapSource::Live);
 }
 
 }  // namespace tarsel

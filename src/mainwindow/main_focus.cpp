@@ -101,7 +101,7 @@ SwitchOutcome CVelkanDlg::ApplyFocusProfile(const std::u16string& profile) {
     // Only the regions that differ from what the keyboard holds go out, each confirmed.
     result = services_.device.WriteChanges();
     if (result.unconfirmed.empty()) config_.TakeSavedActionsCopy();
-    SaveKeymap(KeymapSource::Live);
+    keymap_.Save(KeymapSource::Live);
   }
   // The window shows what the keyboard now holds.
   RecomputeKeyChanged(config_, state_.keyChanged);

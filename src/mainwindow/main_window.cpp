@@ -20,7 +20,6 @@ namespace tarsel {
 namespace {
 
 constexpr char16_t kHomePage[] = u"www.brenmor.example";
-constexpr char kHomePageUrl[] = "https://www.brenmor.example/";
 
 // Whether a keyboard is connected, drawn at the right of the keyboard card's caption.
 constexpr Point kConnectionLamp{790, 167};
@@ -83,6 +82,7 @@ DialogOwner CVelkanDlg::Owner() const {
 bool CVelkanDlg::OnInitDialog() {
   // Language and title.
   language_ = ReadLanguage(services_.settings);
+  reports_.ShowOn(host_, language_);
   host_->SetTitle(kWindowTitle);
   state_.colorEditView = false;
   // Sliders at their start places, sized to their track pictures.
@@ -128,8 +128,7 @@ bool CVelkanDlg::OnInitDialog() {
   // No pop-up open.
   state_.effectListOpen = state_.responseListOpen = state_.helpPanelOpen = false;
   // keymap.bin must be in the block before the keyboard's values are read over it.
-  ReportKeymapLoad(LoadKeymapAtStartup(config_, programFolder()));
-  NoteKeymapSeen();
+  keymap_.LoadAtStartup();
   // The sliders show what was loaded; left at their start positions, the first paint pass would
   // copy those over the loaded brightness, speed and report rate.
   SetSlidersFromBlock();
@@ -390,7 +389,7 @@ intptr_t CVelkanDlg::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lPar
       if (wParam == kCommandTrayExit) ExitFromTray();
       return 0;
     case WM_HOST_ACTION_KEY:
-      CarryOutHostAction(static_cast<uint8_t>(wParam));
+      desktop_.CarryOutHostAction(static_cast<uint8_t>(wParam));
       return 0;
     case WM_DEVICECHANGE:
       services_.device.OnDeviceChange(wParam == DBT_DEVICEARRIVAL ? DeviceChange::Arrival
@@ -441,7 +440,7 @@ void CVelkanDlg::OnDeviceStateReady(intptr_t lParam) {
   if (freshRead(RegionKind::Lighting)) services_.device.ReadLighting(config_.block);
   FollowEffect(effectShown);
   SetSlidersFromBlock();
-  SaveKeymap(KeymapSource::Live);
+  keymap_.Save(KeymapSource::Live);
   host_->Repaint();
   if (lParam == 0) RunFirmwareCheck();
   if (services_.device.CommandInterfacePresent()) keyboardClosedRun_.Succeeded();
@@ -462,103 +461,6 @@ void CVelkanDlg::FollowEffect(uint8_t effectShown) {
   }
 }
 
-void CVelkanDlg::SaveKeymap(KeymapSource source) {
-  // A keymap.bin that cannot be written is left as it was; the settings stay in memory and the
-  // next save tries again.
-  AdoptKeymapWrittenElsewhere();
-  ReportKeymapSave(WriteKeymap(source));
-}
-
-FileStatus CVelkanDlg::WriteKeymap(KeymapSource source) {
-  const FileStatus status = SaveKeymapFile(config_, programFolder(), source);
-  if (status.ok()) NoteKeymapSeen();
-  return status;
-}
-
-void CVelkanDlg::NoteKeymapSeen() {
-  keymapSeen_ = IdentityOf(KeymapFilePath(programFolder()));
-}
-
-void CVelkanDlg::AdoptKeymapWrittenElsewhere() {
-  const std::optional<FileIdentity> onDisk = IdentityOf(KeymapFilePath(programFolder()));
-  if (!onDisk || onDisk == keymapSeen_) return;
-  // Noted even when it cannot be read, so that it is told once and not read again at every save.
-  keymapSeen_ = onDisk;
-  const KeymapLoadResult loaded = LoadKeymapFile(config_, programFolder(), true);
-  ReportKeymapLoad(loaded);
-  // The file holds what was last stored, so it is the saved state of the assignments too.
-  if (loaded.outcome == KeymapLoadOutcome::Loaded) config_.TakeSavedActionsCopy();
-}
-
-void CVelkanDlg::ReportKeymapSave(const FileStatus& status) {
-  ReportFileStatus(Failure::KeymapSave, status);
-}
-
-void CVelkanDlg::ReportKeymapLoad(const KeymapLoadResult& loaded) {
-  // A file that could not be made is a save that failed, and is told as one.
-  if (loaded.outcome == KeymapLoadOutcome::NotCreated) {
-    ReportKeymapSave(loaded.status);
-  } else {
-    ReportFileStatus(Failure::KeymapLoad, loaded.status);
-  }
-}
-
-void CVelkanDlg::ReportFileStatus(Failure failure, const FileStatus& status) {
-  // The system's error text may be in the user's language, so it is decoded, not copied.
-  ReportOutcome(failure, status.ok(), Utf8ToUtf16(DescribeFileStatus(status)).value_or(u"?"));
-}
-
-namespace {
-
-struct FailureText {
-  std::u16string_view englishBefore, englishAfter;
-  std::u16string_view chineseBefore, chineseAfter;
-  std::u16string_view englishCaption, chineseCaption;
-};
-
-// The message of each kind of failure, its detail between the two halves.
-constexpr FailureText kFailureTexts[] = {
-    {u"keymap.bin could not be saved (",
-     u"). The settings are kept while the program runs and are saved again with the next change.",
-     u"无法保存 keymap.bin（", u"）。设置在程序运行期间保留，下次更改时将再次保存。", u"Save",
-     u"保存"},
-    {u"The action of this key could not be carried out: ", u"", u"无法执行此按键的操作：", u"",
-     u"Key", u"按键"},
-    {u"The home page could not be opened: ", u"", u"无法打开主页：", u"", u"Help", u"帮助"},
-    {u"The updater could not be started: ", u"", u"无法启动更新程序：", u"", u"Firmware Update",
-     u"固件更新"},
-    {u"keymap.bin could not be read (",
-     u"). The key assignments stored in it are not in use; the next save of the settings "
-     u"replaces the file.",
-     u"无法读取 keymap.bin（", u"）。其中保存的按键分配未被使用；下次保存设置时将替换该文件。",
-     u"Settings", u"设置"},
-};
-static_assert(std::size(kFailureTexts) == static_cast<std::size_t>(CVelkanDlg::Failure::Count));
-
-}  // namespace
-
-void CVelkanDlg::ReportOutcome(Failure failure, bool ok, std::u16string_view detail) {
-  const auto index = static_cast<std::size_t>(failure);
-  if (!failureRuns_[index].Record(ok)) return;
-  const FailureText& t = kFailureTexts[index];
-  std::u16string text(Pick(language_, t.englishBefore, t.chineseBefore));
-  text += detail;
-  text += Pick(language_, t.englishAfter, t.chineseAfter);
-  busyDialogs_.ShowMessageBox(host_, text, Pick(language_, t.englishCaption, t.chineseCaption),
-                              MessageBoxButtons::Ok);
-}
-
-void CVelkanDlg::CarryOutHostAction(uint8_t keyCode) {
-  AdoptKeymapWrittenElsewhere();
-  const HostActionOutcome outcome = OnHostActionKey(config_.store, keyCode, services_.shell);
-  if (outcome == HostActionOutcome::NoRecord) return;  // not a host-action key: nothing to tell
-  std::u16string path;
-  if (const auto index = FindHostActionRecord(config_.store, keyCode)) {
-    path = RecordPath(config_.store.records[*index]);
-  }
-  ReportOutcome(Failure::HostAction, outcome == HostActionOutcome::Launched, path);
-}
-
 void CVelkanDlg::OnTrayNotify(intptr_t mouseMessage) {
   if (mouseMessage == kTrayLeftDoubleClick) {
     if (services_.device.CommandInterfacePresent()) {
@@ -573,7 +475,7 @@ void CVelkanDlg::OnTrayNotify(intptr_t mouseMessage) {
     }
   } else if (mouseMessage == kTrayRightButtonDown) {
     const BusyScope busy(*this);
-    const bool autostartOn = IsAutostartOn(services_.autostart.entry);
+    const bool autostartOn = desktop_.AutostartOn();
     ReloadFocusFiles();  // the menu shows the setting as the file holds it now
     const bool followOn = FollowFocusOn();
     // Where no focus source works the item stays, unchecked and disabled, and says why.
@@ -586,24 +488,10 @@ void CVelkanDlg::OnTrayNotify(intptr_t mouseMessage) {
         {Pick(language_, u"Exit", u"退出")},
     };
     const std::optional<std::size_t> chosen = services_.tray.RunMenu(items);
-    if (chosen == 0u) SetAutostart(!autostartOn);
+    if (chosen == 0u) desktop_.SetAutostart(!autostartOn);
     if (chosen == 1u && FocusFollowingAvailable()) SetFollowFocus(!followOn);
     if (chosen == 2u) OnMessage(WM_COMMAND, kCommandTrayExit, 0);
   }
-}
-
-void CVelkanDlg::SetAutostart(bool on) {
-  const AutostartResult result =
-      on ? TurnAutostartOn(services_.autostart.entry, services_.autostart.program)
-         : TurnAutostartOff(services_.autostart.entry);
-  if (result.ok()) return;
-  const std::u16string reason = Utf8ToUtf16(DescribeAutostartResult(result)).value_or(u"");
-  busyDialogs_.ShowMessageBox(
-      host_,
-      std::u16string(
-          Pick(language_, u"Start at login could not be changed: ", u"无法更改登录时启动：")) +
-          reason,
-      Pick(language_, u"Start at login", u"登录时启动"), MessageBoxButtons::Ok);
 }
 
 bool CVelkanDlg::ReportKeyboardClosedToUser() {
@@ -633,23 +521,12 @@ void CVelkanDlg::HideWindow() {
 }
 
 void CVelkanDlg::CloseFromButton() {
-  SaveKeymap(KeymapSource::Saved);
+  keymap_.Save(KeymapSource::Saved);
   host_->EndDialog(kDialogOk);
 }
 
 void CVelkanDlg::ExitFromTray() {
   host_->EndDialog(kDialogOk);
-}
-
-void CVelkanDlg::LaunchUpdater() {
-  const std::filesystem::path updater = services_.resourceFolder / kUpdaterFileName;
-  ReportOutcome(Failure::Updater, services_.launcher.StartProgram(updater),
-                Utf8ToUtf16(updater.string()).value_or(u"?"));
-}
-
-void CVelkanDlg::OpenHomePage() {
-  ReportOutcome(Failure::HomePage, services_.launcher.OpenUrl(kHomePageUrl),
-                Utf8ToUtf16(kHomePageUrl).value_or(u"?"));
 }
 
 void CVelkanDlg::ClickHelpPanel(int x, int y) {

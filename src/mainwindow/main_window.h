@@ -15,7 +15,6 @@
 
 #include "config/configuration.h"
 #include "config/failure_run.h"
-#include "config/file_identity.h"
 #include "config/key_labels.h"
 #include "config/keymap_file.h"
 #include "lighting/lighting_section.h"
@@ -23,9 +22,12 @@
 #include "macro/macro_library.h"
 #include "mainwindow/app_services.h"
 #include "mainwindow/busy_dialogs.h"
+#include "mainwindow/desktop_actions.h"
 #include "mainwindow/dialog_ports.h"
+#include "mainwindow/failure_reports.h"
 #include "mainwindow/firmware_version.h"
 #include "mainwindow/keyboard_session.h"
+#include "mainwindow/keymap_keeper.h"
 #include "mainwindow/main_window_state.h"
 #include "platform/window_host.h"
 #include "profiles/focus_switcher.h"
@@ -65,7 +67,10 @@ class CVelkanDlg final : public WindowHandler {
   CVelkanDlg(const CVelkanDlg&) = delete;
   CVelkanDlg& operator=(const CVelkanDlg&) = delete;
 
-  void Attach(WindowHost& host) { host_ = &host; }
+  void Attach(WindowHost& host) {
+    host_ = &host;
+    reports_.ShowOn(host_, language_);
+  }
 
   // Start-up sequence; the window is shown at its end unless the keyboard is absent.
   bool OnInitDialog();
@@ -118,49 +123,17 @@ class CVelkanDlg final : public WindowHandler {
   void CloseFromButton();
   // Tray "Exit": end without writing any file.
   void ExitFromTray();
-  void LaunchUpdater();
-  // The help panel's first row.
-  void OpenHomePage();
+  // The help panel's rows.
+  void LaunchUpdater() { desktop_.LaunchUpdater(); }
+  void OpenHomePage() { desktop_.OpenHomePage(); }
   // A click while the help panel is open: its first row opens the home page, its second starts
   // the updater; any click, on the panel or elsewhere, closes it and does nothing more.
   void ClickHelpPanel(int x, int y);
   void RunFirmwareCheck();
-  // Writes keymap.bin; a failure is reported, and the flow goes on.
-  void SaveKeymap(KeymapSource source);
-  // Writes keymap.bin as it is, and remembers the file that made.
-  [[nodiscard]] FileStatus WriteKeymap(KeymapSource source);
-  // Another program (tarselctl apply) may have replaced keymap.bin since this window last read or
-  // wrote it: its key assignments are the newer ones, so they are taken instead of being written
-  // over, and host-action keys launch what the file now says.
-  void AdoptKeymapWrittenElsewhere();
-  // Notes the keymap.bin this window has just read or written.
-  void NoteKeymapSeen();
-  // Tells the user when keymap.bin could not be written: once per run of failures, so that a
-  // full disk does not bring a message with every click.
-  void ReportKeymapSave(const FileStatus& status);
-  // Tells the user when keymap.bin is there but cannot be read (its key assignments are then not
-  // in use, and the next save replaces it), or could not be made; once per run of failures.
-  void ReportKeymapLoad(const KeymapLoadResult& loaded);
   // Reads MacroDefine.bin again when it could not be read before; false (and the user told)
   // while it still cannot be.
   bool MacroLibraryReadable();
 
-  // What can fail outside the keyboard; each kind is told once per run of its failures, so that a
-  // full disk or a missing program does not bring a message with every click.
-  enum class Failure : uint8_t {
-    KeymapSave = 0,
-    HostAction = 1,
-    HomePage = 2,
-    Updater = 3,
-    KeymapLoad = 4,
-    Count = 5,
-  };
-  // Tells the user of a failure (its detail, such as the system's reason or a path, in the
-  // message) when it starts a run of failures of that kind; a success ends the run.
-  void ReportOutcome(Failure failure, bool ok, std::u16string_view detail);
-  void ReportFileStatus(Failure failure, const FileStatus& status);
-  // A key the keyboard reported for a host action: opens its path, and says when that failed.
-  void CarryOutHostAction(uint8_t keyCode);
   // Call after the block was replaced and before the next paint pass: the pass copies the
   // sliders' positions into the block.
   void SetSlidersFromBlock();
@@ -209,8 +182,6 @@ class CVelkanDlg final : public WindowHandler {
   // Sets the keyboard picture's view after a refresh; effectShown is the effect before it.
   void FollowEffect(uint8_t effectShown);
   void OnTrayNotify(intptr_t mouseMessage);
-  // Writes or removes the start-at-login entry; a failure is told in a message box.
-  void SetAutostart(bool on);
   void OnNoDeviceNotice(uintptr_t code);
   // A keyboard that is connected but closed to this user is no missing keyboard: says so, with
   // the fix, once per run of such failures. False when the keyboard is not closed to this user.
@@ -260,6 +231,9 @@ class CVelkanDlg final : public WindowHandler {
   MacroLibrary& library_;
   MainWindowDialogs dialogs_;
   Pause pause_;
+  FailureReports reports_{busyDialogs_};
+  KeymapKeeper keymap_{config_, services_.programFolder, reports_};
+  DesktopActions desktop_{services_, config_, keymap_, reports_};
   WindowHost* host_ = nullptr;
   SelfSink selfSink_{*this};
 
@@ -282,9 +256,6 @@ class CVelkanDlg final : public WindowHandler {
   // MacroDefine.bin exists but could not be read at start-up: the library in memory is not the
   // user's, so it must never be saved over the file.
   bool macroFileUnreadable_ = false;
-  // The keymap.bin this window last read or wrote; another identity on disk is another writer's.
-  std::optional<FileIdentity> keymapSeen_;
-  std::array<FailureRun, static_cast<std::size_t>(Failure::Count)> failureRuns_{};
   // Ended when the keyboard opens.
   FailureRun keyboardClosedRun_;
   // The profile switcher and its one pending rest.

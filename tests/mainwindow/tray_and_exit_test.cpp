@@ -169,29 +169,6 @@ TEST_F(MainWindowTest, CloseButtonWritesTheSavedCopy) {
   EXPECT_EQ(onDisk->block.brightness, 11);
 }
 
-TEST_F(MainWindowTest, AKeymapThatCannotBeSavedIsReportedOncePerRunOfFailures) {
-  Start();
-  std::filesystem::remove(Keymap());
-  std::filesystem::create_directory(Keymap());  // nothing can take its place
-  const std::size_t before = dialogs.shown.size();
-
-  dlg.SaveKeymap(KeymapSource::Live);
-  ASSERT_EQ(dialogs.shown.size(), before + 1);
-  EXPECT_NE(dialogs.shown.back().text.find(u"keymap.bin could not be saved"), std::u16string::npos);
-  dlg.SaveKeymap(KeymapSource::Live);  // still failing: no second message
-  EXPECT_EQ(dialogs.shown.size(), before + 1);
-
-  std::filesystem::remove(Keymap());
-  dlg.SaveKeymap(KeymapSource::Live);  // works again
-  EXPECT_TRUE(std::filesystem::is_regular_file(Keymap()));
-  std::filesystem::remove(Keymap());
-  std::filesystem::create_directory(Keymap());
-  dlg.SaveKeymap(KeymapSource::Live);  // a new failure is told again
-  EXPECT_EQ(dialogs.shown.size(), before + 2);
-}
-
-// What fails outside the keyboard is told like a keymap.bin that cannot be saved: once when a run
-// of failures starts, again only after a success ended it.
 // tarselctl apply stores a file's key assignments in keymap.bin while the window runs: the keys
 // launch what the file now says, and the window's next save keeps them instead of writing its own
 // older ones over them.
@@ -217,6 +194,8 @@ TEST_F(MainWindowTest, KeyAssignmentsAnotherProgramStoredAreTakenNotWrittenOver)
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// What fails outside the keyboard is told like a keymap.bin that cannot be saved: once when a run
+// of failures starts, again only after a success ended it.
 TEST_F(MainWindowTest, LaunchesThatFailAreToldOncePerRunOfFailures) {
   Start();
   ActionRecord& record = config->store.records[200];
