@@ -20,25 +20,25 @@ int CVelkanDlg::HitTest(int x, int y) const {
 }
 
 void CVelkanDlg::OnClick(int x, int y) {
-  MainWindowState& s = state_;
+  MainWindowState& state = state_;
   DeviceStateBlock& block = config_.block;
   // An open pop-up takes the click, whatever it hits, and the click ends there.
-  if (s.effectListOpen) {
+  if (state.effectListOpen) {
     if (const auto code = ClickEffectList(block, x, y)) {
-      s.colorEditView = IsPerKeyEffect(*code);
+      state.colorEditView = IsPerKeyEffect(*code);
       speedSlider_.SetVisible(true);
     }
-    s.effectListOpen = false;
-    s.effectRowHover = kNoRow;
+    state.effectListOpen = false;
+    state.effectRowHover = kNoRow;
     return;
   }
-  if (s.responseListOpen) {
-    ClickResponseList(block, s.layout.lightingHeight, x, y);
-    s.responseListOpen = false;
-    s.responseRowHover = kNoRow;
+  if (state.responseListOpen) {
+    ClickResponseList(block, state.layout.lightingHeight, x, y);
+    state.responseListOpen = false;
+    state.responseRowHover = kNoRow;
     return;
   }
-  if (s.helpPanelOpen) {
+  if (state.helpPanelOpen) {
     ClickHelpPanel(x, y);
     return;
   }
@@ -47,11 +47,11 @@ void CVelkanDlg::OnClick(int x, int y) {
 }
 
 void CVelkanDlg::ActOnRegion(int region) {
-  MainWindowState& s = state_;
+  MainWindowState& state = state_;
   DeviceStateBlock& block = config_.block;
   switch (region) {
     case kRegionHelp:
-      s.helpPanelOpen = !s.helpPanelOpen;
+      state.helpPanelOpen = !state.helpPanelOpen;
       break;
     case kRegionMinimise:
       HideWindow();
@@ -60,8 +60,8 @@ void CVelkanDlg::ActOnRegion(int region) {
       CloseFromButton();
       break;
     case kRegionEffectSelector:
-      if (!s.lightingCollapsed) {
-        s.effectListOpen = true;
+      if (!state.lightingCollapsed) {
+        state.effectListOpen = true;
         // The list covers both sliders.
         speedSlider_.SetVisible(false);
         brightnessSlider_.SetVisible(false);
@@ -74,7 +74,7 @@ void CVelkanDlg::ActOnRegion(int region) {
       block.direction = DirectionForButton(block.effect, region - kRegionDirection1);
       break;
     case kRegionMacroManagement:
-      MacroManagerFlow();
+      flows_.ManageMacros();
       break;
     case kRegionGameModeOn:
       ApplyGameModeClick(block, GameModeClick::GameModeOn);
@@ -89,37 +89,37 @@ void CVelkanDlg::ActOnRegion(int region) {
       ApplyGameModeClick(block, GameModeClick::WinLockOff);
       break;
     case kRegionResponseTime:
-      s.responseListOpen = true;
+      state.responseListOpen = true;
       break;
     case kRegionProfile:
-      ProfileFlow();
+      flows_.ManageProfiles();
       break;
     case kRegionDefault:
-      FactorySettingFlow();
+      flows_.RestoreFactorySettings();
       break;
     case kRegionCancel:
-      CancelFlow();
+      flows_.Cancel();
       break;
     case kRegionSave:
-      SaveFlow();
+      flows_.Save();
       break;
     case kRegionLightingHeader:
-      s.lightingCollapsed = !s.lightingCollapsed;
+      state.lightingCollapsed = !state.lightingCollapsed;
       break;
     case kRegionGameModeHeader:
-      s.gameModeCollapsed = !s.gameModeCollapsed;
+      state.gameModeCollapsed = !state.gameModeCollapsed;
       break;
     case kRegionResponseTimeHeader:
-      s.responseTimeCollapsed = !s.responseTimeCollapsed;
+      state.responseTimeCollapsed = !state.responseTimeCollapsed;
       break;
     case kRegionReportRateHeader:
-      s.reportRateCollapsed = !s.reportRateCollapsed;
+      state.reportRateCollapsed = !state.reportRateCollapsed;
       break;
     case kRegionKeymapView:
-      s.colorEditView = false;
+      state.colorEditView = false;
       break;
     case kRegionDiyView:
-      s.colorEditView = true;
+      state.colorEditView = true;
       break;
     default:
       if (region >= kRegionSwatchFirst && region < kRegionSwatchFirst + 8) {
@@ -127,13 +127,13 @@ void CVelkanDlg::ActOnRegion(int region) {
       }
       break;
   }
-  s.Relayout();
+  state.Relayout();
 }
 
 void CVelkanDlg::ClickSwatch(int swatch) {
-  MainWindowState& s = state_;
+  MainWindowState& state = state_;
   DeviceStateBlock& block = config_.block;
-  if (s.lightingCollapsed) return;
+  if (state.lightingCollapsed) return;
   switch (ClassifySwatchClick(block.effect, block.colorChoice, swatch)) {
     case SwatchClick::Nothing:
       return;
@@ -149,13 +149,13 @@ void CVelkanDlg::ClickSwatch(int swatch) {
 }
 
 void CVelkanDlg::ClickKey(int x, int y) {
-  MainWindowState& s = state_;
-  s.hoveredKey = KeyOrNone(KeyHitTest(x, y, s.colorEditView));
-  if (s.hoveredKey == kNoKey) return;
-  if (s.colorEditView) {
-    ColourKey(s.hoveredKey);
+  MainWindowState& state = state_;
+  state.hoveredKey = KeyOrNone(KeyHitTest(x, y, state.colorEditView));
+  if (state.hoveredKey == kNoKey) return;
+  if (state.colorEditView) {
+    ColourKey(state.hoveredKey);
   } else {
-    AssignKey(s.hoveredKey);
+    flows_.AssignKey(state.hoveredKey);
   }
 }
 
@@ -170,28 +170,28 @@ void CVelkanDlg::ColourKey(uint8_t k) {
 }
 
 bool CVelkanDlg::OnHover(int x, int y) {
-  MainWindowState& s = state_;
+  MainWindowState& state = state_;
   bool repaint = false;
   const int region = HitTest(x, y);
-  if (s.effectListOpen) {
+  if (state.effectListOpen) {
     const auto row = EffectListRowAt(x, y);
-    s.effectRowHover = row ? static_cast<uint8_t>(*row) : kNoRow;
-  } else if (s.responseListOpen) {
-    const auto row = ResponseListRowAt(s.layout.lightingHeight, x, y);
-    s.responseRowHover = row ? static_cast<uint8_t>(*row) : kNoRow;
+    state.effectRowHover = row ? static_cast<uint8_t>(*row) : kNoRow;
+  } else if (state.responseListOpen) {
+    const auto row = ResponseListRowAt(state.layout.lightingHeight, x, y);
+    state.responseRowHover = row ? static_cast<uint8_t>(*row) : kNoRow;
   } else if (region != kRegionNone) {
-    s.lastRegion = region;
-  } else if (s.lastRegion != kRegionNone) {
-    s.lastRegion = kRegionNone;
+    state.lastRegion = region;
+  } else if (state.lastRegion != kRegionNone) {
+    state.lastRegion = kRegionNone;
     repaint = true;
   }
 
-  const uint8_t key = KeyOrNone(KeyHitTest(x, y, s.colorEditView));
-  s.hoveredKey = key;
+  const uint8_t key = KeyOrNone(KeyHitTest(x, y, state.colorEditView));
+  state.hoveredKey = key;
   if (key != lastMoveKey_) {
     repaint = true;
-  } else if (key == kNoKey && (region != kRegionNone || s.effectRowHover != kNoRow ||
-                               s.responseRowHover != kNoRow)) {
+  } else if (key == kNoKey && (region != kRegionNone || state.effectRowHover != kNoRow ||
+                               state.responseRowHover != kNoRow)) {
     repaint = true;
   }
   lastMoveKey_ = key;
@@ -199,9 +199,9 @@ bool CVelkanDlg::OnHover(int x, int y) {
 }
 
 bool CVelkanDlg::IsDragArea(int x, int y) const {
-  const MainWindowState& s = state_;
-  return !s.effectListOpen && !s.responseListOpen && HitTest(x, y) == kRegionNone &&
-         KeyHitTest(x, y, s.colorEditView) < 0;
+  const MainWindowState& state = state_;
+  return !state.effectListOpen && !state.responseListOpen && HitTest(x, y) == kRegionNone &&
+         KeyHitTest(x, y, state.colorEditView) < 0;
 }
 
 }  // namespace tarsel

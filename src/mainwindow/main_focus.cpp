@@ -1,10 +1,8 @@
-// Following the focused application: the focus source's notices, the rest before a switch, the
-// switch itself (the profile's differing regions written as Save writes them) and the tray item.
+// Following the focused application: the focus source's notices, the rest before a switch (the
+// switch itself is one of the flows) and the tray item.
 #include <vector>
 
-#include "config/keymap_file.h"
 #include "config/utf_text.h"
-#include "mainwindow/keyboard_view.h"
 #include "mainwindow/main_window.h"
 #include "profiles/profile_shelf.h"
 
@@ -20,7 +18,7 @@ void CVelkanDlg::StartFollowingFocus() {
       },
       FocusProfileSwitcher::Hooks{
           [this] { return Busy(); },
-          [this](const std::u16string& profile) { return ApplyFocusProfile(profile); },
+          [this](const std::u16string& profile) { return flows_.ApplyFocusProfile(profile); },
           [this](const std::u16string& profile, SwitchOutcome outcome) {
             TellFocusSwitch(profile, outcome);
           }});
@@ -76,68 +74,31 @@ void CVelkanDlg::OnTimer(int timerId) {
   }
 }
 
+void CVelkanDlg::ForgetFocusProfile() {
+  if (switcher_) switcher_->ForgetApplied();
+}
+
 void CVelkanDlg::LeaveBusy() {
   if (--busyDepth_ == 0 && switcher_) switcher_->OnIdle();
 }
 
-SwitchOutcome CVelkanDlg::ApplyFocusProfile(const std::u16string& profile) {
-  ProfileShelf shelf(ProfileFolderOf(programFolder()));
-  shelf.Rescan();
-  const std::optional<std::size_t> row = shelf.Find(profile);
-  std::vector<uint8_t> bytes;
-  // An empty profile would leave every key dead; one that cannot be read or holds settings no
-  // keyboard has is no configuration. None of them reaches the keyboard.
-  if (!row || !ReadProfileBytes(shelf.Rows()[*row].path, bytes).ok()) {
-    return SwitchOutcome::Unusable;
-  }
-  if (!services_.device.CommandInterfacePresent()) return SwitchOutcome::NoKeyboard;
-  // As the profile manager's Load: the block, and the key assignments when the file holds them.
-  const uint8_t effectShown = config_.block.effect;
-  ParseKeymapBytes(bytes, config_.block, config_.store, false);
-  ResetKeyCodes(config_.store);
-  WriteResult result;
-  {
-    const BusyScope busy(*this);
-    // Only the regions that differ from what the keyboard holds go out, each confirmed.
-    result = services_.device.WriteChanges();
-    if (result.unconfirmed.empty()) config_.TakeSavedActionsCopy();
-    keymap_.Save(KeymapSource::Live);
-  }
-  // The window shows what the keyboard now holds.
-  RecomputeKeyChanged(config_, state_.keyChanged);
-  FollowEffect(effectShown);
-  SetSlidersFromBlock();
-  ShowConnection();
-  host_->Repaint();
-  switch (result.status) {
-    case WriteStatus::NoKeyboard:
-      return SwitchOutcome::NoKeyboard;
-    case WriteStatus::NotConfirmed:
-      return SwitchOutcome::NotConfirmed;
-    case WriteStatus::Confirmed:
-    case WriteStatus::NothingToSend:
-      break;
-  }
-  return SwitchOutcome::Applied;
-}
-
 void CVelkanDlg::TellFocusSwitch(const std::u16string& profile, SwitchOutcome outcome) {
-  const Language l = language_;
+  const Language language = language_;
   std::u16string text;
   if (outcome == SwitchOutcome::Unusable) {
-    text = std::u16string(Pick(l, u"The profile \u201C", u"配置\u201C")) + profile +
-           std::u16string(Pick(l,
+    text = std::u16string(Pick(language, u"The profile \u201C", u"配置\u201C")) + profile +
+           std::u16string(Pick(language,
                                u"\u201D is empty, cannot be read or is not a configuration; it is "
                                u"not applied.",
                                u"\u201D为空、无法读取或不是配置，未应用。"));
   } else {
-    text = std::u16string(Pick(l, u"The keyboard did not confirm the profile \u201C",
+    text = std::u16string(Pick(language, u"The keyboard did not confirm the profile \u201C",
                                u"键盘没有确认配置\u201C")) +
            profile +
-           std::u16string(Pick(l, u"\u201D; it is sent again at the next switch to it.",
+           std::u16string(Pick(language, u"\u201D; it is sent again at the next switch to it.",
                                u"\u201D，下次切换到该配置时将再次发送。"));
   }
-  services_.tray.ShowBalloon(Pick(l, u"Profile", u"配置管理"), text);
+  services_.tray.ShowBalloon(Pick(language, u"Profile", u"配置管理"), text);
 }
 
 std::u16string CVelkanDlg::FocusUnavailableReason() const {

@@ -1,13 +1,9 @@
 #include "mainwindow/main_window.h"
 
-#include <thread>
 #include <utility>
 
-#include "config/autostart_entry.h"
 #include "config/utf_text.h"
 #include "device/keyboard_access_text.h"
-#include "device/sequences/device_regions.h"
-#include "keyassign/host_action.h"
 #include "lighting/color_view.h"
 #include "lighting/effects.h"
 #include "mainwindow/keyboard_view.h"
@@ -64,14 +60,13 @@ int SliderSlot(int controlId) {
 }  // namespace
 
 CVelkanDlg::CVelkanDlg(AppServices& services, Configuration& config, MacroLibrary& library,
-                       MainWindowDialogs dialogs, Pause pause)
+                       MainWindowDialogs dialogs, MainFlows::Pause pause)
     : services_(services),
       config_(config),
       library_(library),
-      dialogs_(dialogs),
-      pause_(std::move(pause)) {
-  if (!pause_) pause_ = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
-}
+      flows_({*this, state_, config_, library_, services_.device, busyDialogs_, dialogs, keymap_,
+              services_.programFolder},
+             std::move(pause)) {}
 
 CVelkanDlg::~CVelkanDlg() = default;
 
@@ -117,13 +112,7 @@ bool CVelkanDlg::OnInitDialog() {
   InitSlider(brightnessSlider_, kBrightnessSliderId, 50, 1);
   InitSlider(reportRateSlider_, kReportRateSliderId, 3, 1);
   // Macro library and key labels.
-  // A library that can be neither read nor created stays empty; the program goes on.
-  {
-    const MacroLoadResult loaded = LoadMacroFile(library_, programFolder());
-    std::error_code ignored;
-    macroFileUnreadable_ = loaded.outcome == MacroLoadOutcome::NotLoaded &&
-                           std::filesystem::exists(MacroFilePath(programFolder()), ignored);
-  }
+  flows_.LoadMacroLibrary();
   keyLabels_ = KeyLabels::BuildKeyLabels();
   // No pop-up open.
   state_.effectListOpen = state_.responseListOpen = state_.helpPanelOpen = false;
@@ -211,11 +200,11 @@ void CVelkanDlg::PaintFixedParts(Canvas& canvas) {
   canvas.DrawSkinImage("button-save-normal.png", 924, 605);
   canvas.DrawSkinImage("Config.png", 17, 603);
   PaintConnection(canvas);
-  const Language l = language_;
-  canvas.DrawSkinText(Pick(l, u"Profile", u"配置"), 45, 610, kMarkTextColour, 16);
-  canvas.DrawSkinText(Pick(l, u"Default", u"恢复"), 810, 612, kLabelTextColour, 16);
-  canvas.DrawSkinText(Pick(l, u"Cancel", u"取消"), 872, 612, kLabelTextColour, 16);
-  if (l == Language::Chinese) {
+  const Language language = language_;
+  canvas.DrawSkinText(Pick(language, u"Profile", u"配置"), 45, 610, kMarkTextColour, 16);
+  canvas.DrawSkinText(Pick(language, u"Default", u"恢复"), 810, 612, kLabelTextColour, 16);
+  canvas.DrawSkinText(Pick(language, u"Cancel", u"取消"), 872, 612, kLabelTextColour, 16);
+  if (language == Language::Chinese) {
     canvas.DrawSkinText(u"保存", 934, 612, kAccentTextColour, 16);
   } else {
     canvas.DrawSkinText(u"Save", 938, 612, kAccentTextColour, 16);
@@ -246,19 +235,20 @@ void CVelkanDlg::ShowConnection() {
 }
 
 LightingSectionView CVelkanDlg::LightingView() const {
-  const MainWindowState& s = state_;
-  return {language_, s.lightingCollapsed, s.effectListOpen, s.colorEditView, s.effectRowHover};
+  const MainWindowState& state = state_;
+  return {language_, state.lightingCollapsed, state.effectListOpen, state.colorEditView,
+          state.effectRowHover};
 }
 
 PerformanceView CVelkanDlg::PerformanceViewState() const {
-  const MainWindowState& s = state_;
+  const MainWindowState& state = state_;
   return {language_,
-          s.gameModeCollapsed,
-          s.responseTimeCollapsed,
-          s.reportRateCollapsed,
-          s.layout.lightingHeight,
-          s.layout.reportRateTop,
-          s.responseRowHover};
+          state.gameModeCollapsed,
+          state.responseTimeCollapsed,
+          state.reportRateCollapsed,
+          state.layout.lightingHeight,
+          state.layout.reportRateTop,
+          state.responseRowHover};
 }
 
 LightingSliders CVelkanDlg::Sliders() {
@@ -266,20 +256,20 @@ LightingSliders CVelkanDlg::Sliders() {
 }
 
 void CVelkanDlg::PaintKeyboardOverlay(Canvas& canvas) {
-  MainWindowState& s = state_;
-  if (!s.colorEditView) {
-    PaintKeyAssignmentView(canvas, s);
+  MainWindowState& state = state_;
+  if (!state.colorEditView) {
+    PaintKeyAssignmentView(canvas, state);
   } else {
     // Draws nothing unless a DIY effect is the current one.
-    PaintColorView(canvas, config_.block, s.hoveredKey);
+    PaintColorView(canvas, config_.block, state.hoveredKey);
   }
 }
 
 void CVelkanDlg::PaintDropDown(Canvas& canvas) {
-  const MainWindowState& s = state_;
-  if (s.effectListOpen) {
+  const MainWindowState& state = state_;
+  if (state.effectListOpen) {
     PaintEffectList(canvas, LightingView(), Sliders());
-  } else if (s.responseListOpen) {
+  } else if (state.responseListOpen) {
     performance_.PaintResponseList(canvas, PerformanceViewState(), speedSlider_, brightnessSlider_);
   }
 }
@@ -314,8 +304,8 @@ CBitSlider* CVelkanDlg::SliderById(int controlId) {
 }
 
 CBitSlider* CVelkanDlg::SliderAt(int x, int y) {
-  for (CBitSlider* s : {&speedSlider_, &brightnessSlider_, &reportRateSlider_}) {
-    if (s->Contains(x, y)) return s;
+  for (CBitSlider* slider : {&speedSlider_, &brightnessSlider_, &reportRateSlider_}) {
+    if (slider->Contains(x, y)) return slider;
   }
   return nullptr;
 }
@@ -425,22 +415,8 @@ void CVelkanDlg::SetSlidersFromBlock() {
 }
 
 void CVelkanDlg::OnDeviceStateReady(intptr_t lParam) {
-  const uint8_t effectShown = config_.block.effect;
-  services_.device.TakeDeviceState();
-  // After the profile manager the block may hold a loaded profile, whose report rate Save is to
-  // send: only a fresh read takes the keyboard's. A value the user changed and the keyboard does
-  // not hold yet (a Save it did not confirm, before a replug) stays the user's, as the re-read
-  // of the rest keeps it.
-  const auto freshRead = [&](RegionKind kind) {
-    return lParam == 0 && !RegionDiffers(config_.block, config_.savedBlock, {kind});
-  };
-  if (freshRead(RegionKind::ReportRate)) services_.device.ReadReportRate(config_.block);
-  SetSlidersFromBlock();
-  RecomputeKeyChanged(config_, state_.keyChanged);
-  if (freshRead(RegionKind::Lighting)) services_.device.ReadLighting(config_.block);
-  FollowEffect(effectShown);
-  SetSlidersFromBlock();
-  keymap_.Save(KeymapSource::Live);
+  // lParam 0: a read of the whole keyboard; 1: the refresh after the profile manager.
+  flows_.TakeRead(lParam == 0);
   host_->Repaint();
   if (lParam == 0) RunFirmwareCheck();
   if (services_.device.CommandInterfacePresent()) keyboardClosedRun_.Succeeded();

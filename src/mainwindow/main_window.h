@@ -26,8 +26,10 @@
 #include "mainwindow/dialog_ports.h"
 #include "mainwindow/failure_reports.h"
 #include "mainwindow/firmware_version.h"
+#include "mainwindow/flow_view.h"
 #include "mainwindow/keyboard_session.h"
 #include "mainwindow/keymap_keeper.h"
+#include "mainwindow/main_flows.h"
 #include "mainwindow/main_window_state.h"
 #include "platform/window_host.h"
 #include "profiles/focus_switcher.h"
@@ -53,16 +55,13 @@ enum class KeyboardPresence : uint8_t {
   Silent,     // connected, but it leaves requests unanswered
 };
 
-class CVelkanDlg final : public WindowHandler {
+class CVelkanDlg final : public WindowHandler, private FlowView {
  public:
-  // Pauses the UI thread between the profile dialog and the refresh that follows it.
-  using Pause = std::function<void(std::chrono::milliseconds)>;
-
   // config and library are the process-wide configuration and master macro library; the window
   // loads them at start-up. dialogs are run from the buttons and the keyboard picture. All of
   // them must outlive the window. Without a pause the UI thread sleeps.
   CVelkanDlg(AppServices& services, Configuration& config, MacroLibrary& library,
-             MainWindowDialogs dialogs, Pause pause = {});
+             MainWindowDialogs dialogs, MainFlows::Pause pause = {});
   ~CVelkanDlg() override;
   CVelkanDlg(const CVelkanDlg&) = delete;
   CVelkanDlg& operator=(const CVelkanDlg&) = delete;
@@ -96,8 +95,6 @@ class CVelkanDlg final : public WindowHandler {
   void StartFollowingFocus();
   void StopFollowingFocus();
   void OnFocusNotice(const FocusedApp& app);
-  // Writes the named profile's differing regions to the keyboard, as Save does, and shows it.
-  SwitchOutcome ApplyFocusProfile(const std::u16string& profile);
   // Whether the focus can be followed on this desktop; why not, in the window's language.
   bool FocusFollowingAvailable() const { return focusStarted_; }
   std::u16string FocusUnavailableReason() const;
@@ -118,7 +115,7 @@ class CVelkanDlg final : public WindowHandler {
   bool Busy() const { return busyDepth_ > 0; }
 
   // Minimise and Cancel: hide to the tray, or minimise to the task bar where there is no tray.
-  void HideWindow();
+  void HideWindow() override;
   // Close button: keymap.bin from the saved copy, then end.
   void CloseFromButton();
   // Tray "Exit": end without writing any file.
@@ -130,32 +127,22 @@ class CVelkanDlg final : public WindowHandler {
   // the updater; any click, on the panel or elsewhere, closes it and does nothing more.
   void ClickHelpPanel(int x, int y);
   void RunFirmwareCheck();
-  // Reads MacroDefine.bin again when it could not be read before; false (and the user told)
-  // while it still cannot be.
-  bool MacroLibraryReadable();
-
-  // Call after the block was replaced and before the next paint pass: the pass copies the
-  // sliders' positions into the block.
-  void SetSlidersFromBlock();
-
-  // The flows of the bottom buttons and the two dialogs.
-  void SaveFlow();
-  void CancelFlow();
-  void FactorySettingFlow();
-  void MacroManagerFlow();
-  void ProfileFlow();
 
   Configuration& config() { return config_; }
   MainWindowState& state() { return state_; }
-  Language language() const { return language_; }
+  Language language() const override { return language_; }
+  MainFlows& flows() { return flows_; }
   const std::filesystem::path& programFolder() const { return services_.programFolder; }
   const std::filesystem::path& skinFolder() const { return skinFolder_; }
   FirmwareVersion packageVersion() const { return packageVersion_; }
-  const KeyLabels& keyLabels() const { return *keyLabels_; }
+  const KeyLabels& keyLabels() const override { return *keyLabels_; }
   CBitSlider& speedSlider() { return speedSlider_; }
   CBitSlider& brightnessSlider() { return brightnessSlider_; }
   CBitSlider& reportRateSlider() { return reportRateSlider_; }
   CBitSlider* SliderById(int controlId);
+  // Call after the block was replaced and before the next paint pass: the pass copies the
+  // sliders' positions into the block.
+  void SetSlidersFromBlock() override;
 
  private:
   // Delivers the sliders' notices straight to this window on the UI thread.
@@ -173,14 +160,17 @@ class CVelkanDlg final : public WindowHandler {
     CVelkanDlg& dlg_;
   };
 
+  // FlowView
+  WindowHost& Host() override { return *host_; }
+  void ForgetFocusProfile() override;
+
   void OnDeviceStateReady(intptr_t lParam);
   // Shows whether a keyboard is connected and answers, in the window and in the tray icon's tip,
   // when that changed.
-  void ShowConnection();
+  void ShowConnection() override;
   KeyboardPresence Presence() const;
   void PaintConnection(Canvas& canvas);
-  // Sets the keyboard picture's view after a refresh; effectShown is the effect before it.
-  void FollowEffect(uint8_t effectShown);
+  void FollowEffect(uint8_t effectShown) override;
   void OnTrayNotify(intptr_t mouseMessage);
   void OnNoDeviceNotice(uintptr_t code);
   // A keyboard that is connected but closed to this user is no missing keyboard: says so, with
@@ -207,7 +197,6 @@ class CVelkanDlg final : public WindowHandler {
   // A click that reached the keyboard picture: key assignment, or a key colour in the colour
   // view.
   void ClickKey(int x, int y);
-  void AssignKey(uint8_t k);
   void ColourKey(uint8_t k);
   // Pointer moved with no slider dragging; true when the window should repaint.
   bool OnHover(int x, int y);
@@ -216,10 +205,10 @@ class CVelkanDlg final : public WindowHandler {
   LightingSectionView LightingView() const;
   PerformanceView PerformanceViewState() const;
   LightingSliders Sliders();
-  DialogOwner Owner() const;
+  DialogOwner Owner() const override;
 
-  void EnterBusy() { ++busyDepth_; }
-  void LeaveBusy();
+  void EnterBusy() override { ++busyDepth_; }
+  void LeaveBusy() override;
   void TellFocusSwitch(const std::u16string& profile, SwitchOutcome outcome);
   void ReloadFocusFiles();
 
@@ -229,8 +218,6 @@ class CVelkanDlg final : public WindowHandler {
   BusyDialogs busyDialogs_{services_.dialogs, [this] { EnterBusy(); }, [this] { LeaveBusy(); }};
   Configuration& config_;
   MacroLibrary& library_;
-  MainWindowDialogs dialogs_;
-  Pause pause_;
   FailureReports reports_{busyDialogs_};
   KeymapKeeper keymap_{config_, services_.programFolder, reports_};
   DesktopActions desktop_{services_, config_, keymap_, reports_};
@@ -242,6 +229,7 @@ class CVelkanDlg final : public WindowHandler {
   FirmwareVersion packageVersion_{};
   std::optional<KeyLabels> keyLabels_;
   MainWindowState state_;
+  MainFlows flows_;
   CBitSlider speedSlider_{selfSink_};
   CBitSlider brightnessSlider_{selfSink_};
   CBitSlider reportRateSlider_{selfSink_};
@@ -253,9 +241,6 @@ class CVelkanDlg final : public WindowHandler {
   bool deviceWatchStarted_ = false;
   bool trayAdded_ = false;
   KeyboardPresence keyboardShown_ = KeyboardPresence::None;  // as the window and tray tip show it
-  // MacroDefine.bin exists but could not be read at start-up: the library in memory is not the
-  // user's, so it must never be saved over the file.
-  bool macroFileUnreadable_ = false;
   // Ended when the keyboard opens.
   FailureRun keyboardClosedRun_;
   // The profile switcher and its one pending rest.

@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, ARefreshKeepsWhatTheKeyboardHasNotConfirmedUntilASaveDoes
   config->block.effect = 5;
   dlg.SetSlidersFromBlock();
   device.writeStatus = WriteStatus::NotConfirmed;
-  dlg.SaveFlow();
+  dlg.flows().Save();
   ASSERT_EQ(dialogs.shown.size(), 1u);
 
   host.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);
@@ -128,7 +128,7 @@ TEST_F(MainWindowTest, ARefreshKeepsWhatTheKeyboardHasNotConfirmedUntilASaveDoes
   EXPECT_EQ(dlg.reportRateSlider().GetPos(), 2);
 
   device.writeStatus = WriteStatus::Confirmed;
-  dlg.SaveFlow();
+  dlg.flows().Save();
   host.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);
   EXPECT_EQ(config->block.reportRate, 0) << "confirmed: the keyboard's own value is read again";
   EXPECT_EQ(config->block.effect, 3);

@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, KeyAssignmentsAnotherProgramStoredAreTakenNotWrittenOver)
   EXPECT_EQ(shell.opened[0].second / shell.opened[0].first, "/home/user/game.sh");
 
   host.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);  // a refresh saves keymap.bin
-  dlg.CancelFlow();                                   // back to the saved state, and saved again
+  dlg.flows().Cancel();                               // back to the saved state, and saved again
   auto onDisk = std::make_unique<Configuration>();
   ParseKeymapBytes(ReadAll(Keymap()), onDisk->block, onDisk->store, false);
   EXPECT_EQ(RecordPath(onDisk->store.records[200]), u"/home/user/game.sh");
