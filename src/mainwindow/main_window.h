@@ -1,8 +1,9 @@
-// CVelkanDlg: the main window. Runs start-up and shutdown, the paint pass, the sliders, the
-// settings panel, the keyboard picture, click dispatch and hover over the region table, the
-// flows of the bottom buttons and of the three dialogs, the tray and the firmware prompt.
+// CVelkanDlg: the main window, which shows and dispatches. Runs start-up and shutdown, the paint
+// pass, the sliders, the settings panel, the keyboard picture, click dispatch and hover over the
+// region table, the tray and the firmware prompt; the flows of its buttons and dialogs are
+// MainFlows', keymap.bin is KeymapKeeper's, and what it starts on the desktop DesktopActions'.
 // Its code is split by concern: main_window.cpp (life cycle, paint, mouse, messages),
-// main_clicks.cpp (click dispatch and hover) and main_flows.cpp (buttons' and dialogs' flows).
+// main_clicks.cpp (click dispatch and hover) and main_focus.cpp (following the focus).
 #pragma once
 
 #include <array>
