@@ -58,7 +58,7 @@ MainFlows::MainFlows(Parts parts, Pause pause)
       keymap_(parts.keymap),
       programFolder_(parts.programFolder),
       pause_(std::move(pause)) {
-  if (!pause_) pause_ = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
+  if (!pause_) pause_ = [](std::chrono::milliseconds delay) { std::this_thread::sleep_for(delay); };
 }
 
 void MainFlows::Tell(std::u16string_view text, std::u16string_view caption,
