@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "config/key_table.h"
+#include "config/lighting_effects.h"
 #include "config/utf_text.h"
 #include "keyassign/host_action.h"
-#include "lighting/effects.h"
 #include "report_text.h"
 
 namespace tarsel {

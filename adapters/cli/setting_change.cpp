@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
+#include "config/lighting_effects.h"
 #include "config/utf_text.h"
 #include "keyassign/host_action.h"
-#include "lighting/effects.h"
 
 namespace tarsel {
 

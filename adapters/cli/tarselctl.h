@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "config/language.h"
 #include "platform/device_change.h"
 #include "platform/hid.h"
-#include "skin/language.h"
 
 namespace tarsel {
 

@@ -3,7 +3,7 @@
 
 #include <QTranslator>
 
-#include "skin/language.h"
+#include "config/language.h"
 
 namespace tarsel {
 

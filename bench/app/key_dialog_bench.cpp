@@ -14,7 +14,7 @@
 
 #include "config/key_table.h"
 #include "frame_timing.h"
-#include "keyassign/key_map_dialog.h"
+#include "keyassign_dialog/key_map_dialog.h"
 #include "macro/macro_library.h"
 #include "qt_dialogs.h"
 #include "qt_key_source.h"

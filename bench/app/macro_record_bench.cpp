@@ -26,7 +26,7 @@
 #include "adapters/qt/skin_folder_fixture.h"
 #include "fakes/fake_services.h"
 #include "hook/keyboard_hook.h"
-#include "macro/macro_record_dlg.h"
+#include "macro_dialog/macro_record_dlg.h"
 #include "platform/system_clock.h"
 #include "qt_key_source.h"
 #include "qt_window_host.h"

@@ -13,13 +13,13 @@
 #include "device/device_link.h"
 #include "device/sequences/device_session.h"
 #include "hook/keyboard_hook.h"
-#include "keyassign/key_map_dialog.h"
-#include "macro/macro_record_dlg.h"
+#include "keyassign_dialog/key_map_dialog.h"
+#include "macro_dialog/macro_record_dlg.h"
 #include "mainwindow/app_services.h"
 #include "platform/hid.h"
 #include "platform/key_source.h"
 #include "platform/system_clock.h"
-#include "profiles/configure_dlg.h"
+#include "profiles_dialog/configure_dlg.h"
 
 namespace tarsel {
 

@@ -12,8 +12,8 @@
 #include "config/action_store.h"
 #include "config/configuration.h"
 #include "config/key_labels.h"
+#include "config/language.h"
 #include "macro/macro_library.h"
-#include "skin/language.h"
 
 namespace tarsel {
 

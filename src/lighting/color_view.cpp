@@ -2,7 +2,7 @@
 
 #include "config/key_rects.h"
 #include "config/key_table.h"
-#include "lighting/effects.h"
+#include "config/lighting_effects.h"
 #include "skin/skin_palette.h"
 
 namespace tarsel {

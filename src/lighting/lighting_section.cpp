@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "config/lighting_effects.h"
 #include "lighting/color_view.h"
-#include "lighting/effects.h"
 #include "skin/skin_palette.h"
 #include "skin/slider_strip.h"
 

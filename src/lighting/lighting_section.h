@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "config/device_state_block.h"
+#include "config/language.h"
 #include "platform/canvas.h"
 #include "platform/geometry.h"
 #include "skin/bit_slider.h"
-#include "skin/language.h"
 
 namespace tarsel {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "config/device_state_block.h"
+#include "config/language.h"
 #include "platform/canvas.h"
 #include "skin/bit_slider.h"
-#include "skin/language.h"
 
 namespace tarsel {
 

@@ -2,9 +2,9 @@
 // known only through its port. They are long-lived and owned by the program's wiring.
 #pragma once
 
-#include "keyassign/key_assignment_dialog.h"
-#include "macro/macro_manager_dialog.h"
-#include "profiles/profile_manager_dialog.h"
+#include "keyassign_dialog/key_assignment_dialog.h"
+#include "macro_dialog/macro_manager_dialog.h"
+#include "profiles_dialog/profile_manager_dialog.h"
 
 namespace tarsel {
 

@@ -9,9 +9,9 @@
 
 #include "config/failure_run.h"
 #include "config/file_status.h"
+#include "config/language.h"
 #include "platform/dialogs.h"
 #include "platform/window_host.h"
-#include "skin/language.h"
 
 namespace tarsel {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "config/key_labels.h"
+#include "config/language.h"
 #include "platform/window_host.h"
 #include "skin/dialog_owner.h"
-#include "skin/language.h"
 
 namespace tarsel {
 

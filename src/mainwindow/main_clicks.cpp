@@ -1,6 +1,6 @@
 // Click dispatch over the region table and the keyboard picture, and hover.
+#include "config/lighting_effects.h"
 #include "lighting/color_view.h"
-#include "lighting/effects.h"
 #include "mainwindow/keyboard_view.h"
 #include "mainwindow/main_hit_test.h"
 #include "mainwindow/main_window.h"

@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
+#include "config/lighting_effects.h"
 #include "lighting/color_view.h"
-#include "lighting/effects.h"
 
 namespace tarsel {
 

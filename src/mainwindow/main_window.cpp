@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "config/lighting_effects.h"
 #include "config/utf_text.h"
 #include "device/keyboard_access_text.h"
 #include "lighting/color_view.h"
-#include "lighting/effects.h"
 #include "mainwindow/keyboard_view.h"
 #include "platform/messages.h"
 #include "skin/skin_palette.h"

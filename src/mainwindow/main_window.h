@@ -18,6 +18,7 @@
 #include "config/failure_run.h"
 #include "config/key_labels.h"
 #include "config/keymap_file.h"
+#include "config/language.h"
 #include "lighting/lighting_section.h"
 #include "lighting/performance_sections.h"
 #include "macro/macro_library.h"
@@ -36,7 +37,6 @@
 #include "profiles/focus_switcher.h"
 #include "skin/bit_slider.h"
 #include "skin/dialog_owner.h"
-#include "skin/language.h"
 
 namespace tarsel {
 

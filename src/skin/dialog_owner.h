@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
+#include "config/language.h"
 #include "platform/window_host.h"
-#include "skin/language.h"
 
 namespace tarsel {
 

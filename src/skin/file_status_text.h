@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config/file_status.h"
-#include "skin/language.h"
+#include "config/language.h"
 
 namespace tarsel {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "config/key_rects.h"
-#include "lighting/effects.h"
+#include "config/lighting_effects.h"
 #include "skin/skin_palette.h"
 #include "skin_catalog.h"
 #include "text_layout_cache.h"

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "config/language.h"
 #include "config/settings_text.h"
 #include "config/temp_folder.h"
 #include "profiles/follow_focus_settings.h"
-#include "skin/language.h"
 
 namespace tarsel {
 namespace {

@@ -13,7 +13,7 @@
 #include "adapters/qt/mouse_events.h"
 #include "adapters/qt/skin_folder_fixture.h"
 #include "fakes/fake_services.h"
-#include "profiles/configure_dlg.h"
+#include "profiles_dialog/configure_dlg.h"
 #include "qt_window_host.h"
 
 namespace tarsel::testing {

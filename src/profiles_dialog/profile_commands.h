@@ -9,9 +9,9 @@
 #include <string>
 
 #include "config/configuration.h"
+#include "config/language.h"
 #include "platform/dialogs.h"
 #include "profiles/profile_shelf.h"
-#include "skin/language.h"
 
 namespace tarsel {
 

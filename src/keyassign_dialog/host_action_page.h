@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "config/language.h"
 #include "keyassign/assignment_compiler.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
 #include "platform/window_host.h"
-#include "skin/language.h"
 
 namespace tarsel {
 

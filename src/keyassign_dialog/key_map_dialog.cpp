@@ -1,9 +1,9 @@
-#include "keyassign/key_map_dialog.h"
+#include "keyassign_dialog/key_map_dialog.h"
 
 #include <algorithm>
 
 #include "config/key_table.h"
-#include "keyassign/key_map_texts.h"
+#include "keyassign_dialog/key_map_texts.h"
 #include "platform/messages.h"
 
 namespace tarsel {

@@ -1,14 +1,14 @@
-#include "profiles/configure_dlg.h"
+#include "profiles_dialog/configure_dlg.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
+#include "config/language.h"
 #include "config/utf_text.h"
 #include "platform/messages.h"
 #include "profiles/profile_apps.h"
-#include "profiles/profile_apps_dlg.h"
-#include "skin/language.h"
+#include "profiles_dialog/profile_apps_dlg.h"
 
 namespace tarsel {
 namespace {

@@ -14,9 +14,9 @@
 #include "platform/dialogs.h"
 #include "platform/window_host.h"
 #include "profiles/profile_apps.h"
-#include "profiles/profile_commands.h"
-#include "profiles/profile_manager_dialog.h"
 #include "profiles/profile_shelf.h"
+#include "profiles_dialog/profile_commands.h"
+#include "profiles_dialog/profile_manager_dialog.h"
 #include "skin/transparent_list_box.h"
 
 namespace tarsel {

@@ -1,4 +1,4 @@
-#include "lighting/effects.h"
+#include "config/lighting_effects.h"
 
 namespace tarsel {
 

@@ -1,6 +1,6 @@
 // The macro manager window on the fake host: recording through the key source, the buttons, the
 // in-place edits, the context menu, and what OK and Cancel hand back.
-#include "macro/macro_record_dlg.h"
+#include "macro_dialog/macro_record_dlg.h"
 
 #include <gtest/gtest.h>
 

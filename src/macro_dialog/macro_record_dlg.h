@@ -7,16 +7,16 @@
 #include <string>
 
 #include "config/key_labels.h"
+#include "config/language.h"
 #include "hook/keyboard_hook.h"
 #include "macro/macro_editor.h"
 #include "macro/macro_library.h"
-#include "macro/macro_manager_dialog.h"
+#include "macro_dialog/macro_manager_dialog.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/edit_field.h"
 #include "platform/window_host.h"
 #include "skin/dialog_owner.h"
-#include "skin/language.h"
 #include "skin/transparent_list_box.h"
 
 namespace tarsel {

@@ -1,8 +1,8 @@
-#include "keyassign/host_action_page.h"
+#include "keyassign_dialog/host_action_page.h"
 
 #include "config/action_store.h"
 #include "config/utf_text.h"
-#include "keyassign/key_map_texts.h"
+#include "keyassign_dialog/key_map_texts.h"
 
 namespace tarsel {
 namespace {

@@ -1,4 +1,4 @@
-#include "skin/language.h"
+#include "config/language.h"
 
 namespace tarsel {
 

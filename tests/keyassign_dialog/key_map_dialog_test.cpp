@@ -1,4 +1,4 @@
-#include "keyassign/key_map_dialog.h"
+#include "keyassign_dialog/key_map_dialog.h"
 
 #include <gtest/gtest.h>
 

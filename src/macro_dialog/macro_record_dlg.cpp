@@ -1,4 +1,4 @@
-#include "macro/macro_record_dlg.h"
+#include "macro_dialog/macro_record_dlg.h"
 
 #include <array>
 #include <charconv>

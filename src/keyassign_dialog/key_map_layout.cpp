@@ -1,4 +1,4 @@
-#include "keyassign/key_map_layout.h"
+#include "keyassign_dialog/key_map_layout.h"
 
 namespace tarsel {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "config/device_state_block.h"
-#include "skin/language.h"
+#include "config/language.h"
 
 namespace tarsel {
 

@@ -1,6 +1,6 @@
 // The profile manager's commands as the user meets them: the boxes they show in both languages,
 // the pickers they open, and what they leave on disk and in the live configuration.
-#include "profiles/profile_commands.h"
+#include "profiles_dialog/profile_commands.h"
 
 #include <gtest/gtest.h>
 

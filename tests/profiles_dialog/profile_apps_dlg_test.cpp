@@ -1,6 +1,6 @@
 // The list of a profile's applications on the fake host: opened from the profile manager's menu,
 // adding by picker and by typed name, editing, removing, refusals and a conflict told.
-#include "profiles/profile_apps_dlg.h"
+#include "profiles_dialog/profile_apps_dlg.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "config/temp_folder.h"
 #include "fakes/fake_host.h"
 #include "fakes/fake_services.h"
-#include "profiles/configure_dlg.h"
 #include "profiles/profile_apps.h"
+#include "profiles_dialog/configure_dlg.h"
 
 namespace tarsel {
 namespace {

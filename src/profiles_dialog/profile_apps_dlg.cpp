@@ -1,13 +1,13 @@
-#include "profiles/profile_apps_dlg.h"
+#include "profiles_dialog/profile_apps_dlg.h"
 
 #include <system_error>
 #include <utility>
 
 #include "config/utf_text.h"
 #include "platform/messages.h"
-#include "profiles/configure_dlg.h"
 #include "profiles/profile_apps.h"
 #include "profiles/profile_shelf.h"
+#include "profiles_dialog/configure_dlg.h"
 #include "skin/file_status_text.h"
 
 namespace tarsel {

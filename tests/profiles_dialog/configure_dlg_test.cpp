@@ -1,6 +1,6 @@
 // The profile manager window on the fake host: where it opens, what it draws, its buttons, its
 // pop-up menu, renaming in place and dragging, with real files in a temporary folder.
-#include "profiles/configure_dlg.h"
+#include "profiles_dialog/configure_dlg.h"
 
 #include <gtest/gtest.h>
 

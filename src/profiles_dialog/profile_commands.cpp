@@ -1,4 +1,4 @@
-#include "profiles/profile_commands.h"
+#include "profiles_dialog/profile_commands.h"
 
 #include "config/utf_text.h"
 #include "skin/file_status_text.h"
