@@ -7,6 +7,7 @@
 #include "cli/keymap_report.h"
 #include "cli/report_text.h"
 #include "config/key_table.h"
+#include "config/text_trim.h"
 
 namespace tarsel {
 namespace {
@@ -21,12 +22,6 @@ bool SameName(std::string_view a, std::string_view b) {
     if (Lower(a[i]) != Lower(b[i])) return false;
   }
   return true;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
 }
 
 // "0x1B" and "0X1b"; nothing for anything else.
@@ -45,7 +40,7 @@ std::vector<uint8_t> CodesLabelled(std::string_view word, const KeyLabels& label
   std::vector<uint8_t> codes;
   for (unsigned code = 0; code < 256; ++code) {
     const std::string label = KeyCodeName(labels, static_cast<uint8_t>(code));
-    if (!Trimmed(word).empty() && SameName(label, Trimmed(word))) {
+    if (!Trimmed(word, " ").empty() && SameName(label, Trimmed(word, " "))) {
       codes.push_back(static_cast<uint8_t>(code));
     }
   }

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "config/utf_text.h"
 #include "hid_node.h"
 #include "interface_path.h"
 
@@ -20,26 +21,11 @@ namespace {
 
 // hidapi's messages are wide strings (UTF-32 here); the user reads UTF-8.
 std::string Narrow(const wchar_t* text) {
-  std::string out;
-  for (; text != nullptr && *text != L'\0'; ++text) {
-    const auto c = static_cast<uint32_t>(*text);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x110000) {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  static_assert(sizeof(wchar_t) == sizeof(char32_t));
+  if (text == nullptr) return {};
+  std::u32string wide;
+  for (; *text != L'\0'; ++text) wide.push_back(static_cast<char32_t>(*text));
+  return Utf32ToUtf8(wide);
 }
 
 struct HidCloser {

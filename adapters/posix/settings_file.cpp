@@ -3,19 +3,9 @@
 #include <fstream>
 
 #include "config/settings_text.h"
+#include "config/text_trim.h"
 
 namespace tarsel {
-
-namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 SettingsFile::SettingsFile(const std::filesystem::path& file) {
   std::ifstream in(file);

@@ -3,17 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/text_trim.h"
 #include "config/utf_text.h"
 
 namespace tarsel {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -9,8 +9,15 @@
 
 namespace tarsel {
 
+// Appends the UTF-8 form of one code point; a surrogate or a value past U+10FFFF, which no
+// character has, becomes U+FFFD, so that the text stays valid UTF-8.
+void AppendUtf8(std::string& out, char32_t code);
+
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+
+// UTF-32 (the system's wide strings) to UTF-8, each code point as AppendUtf8 writes it.
+std::string Utf32ToUtf8(std::u32string_view text);
 
 // UTF-8 to UTF-16; nothing when the text is not valid UTF-8 (an overlong form, a surrogate, a
 // cut sequence), so that no path or name is stored garbled.

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "config/atomic_file.h"
+#include "config/text_trim.h"
 #include "config/utf_text.h"
 
 namespace tarsel {
@@ -15,13 +16,6 @@ namespace fs = std::filesystem;
 
 // A list is a short text file; anything much larger is not one.
 constexpr std::size_t kMaxListBytes = 1 << 20;
-
-std::string_view Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
 
 bool Valid(std::string_view text) {
   return Utf8ToUtf16(text).has_value();

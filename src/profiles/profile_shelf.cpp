@@ -132,7 +132,7 @@ ProfileResult ProfileShelf::New() {
 
 ProfileResult ProfileShelf::Copy(std::optional<std::size_t> row, std::u16string_view prefix) {
   if (!row || *row >= rows_.size()) return Outcome(ProfileOutcome::NoSelection);
-  // The original stopped here without a word; saying why is kinder.
+  // A full shelf refuses a copy with its reason, as New does, rather than silently.
   if (rows_.size() >= kMaxProfiles) return Outcome(ProfileOutcome::TooMany);
   const ProfileEntry source = rows_[*row];
   std::vector<uint8_t> bytes;

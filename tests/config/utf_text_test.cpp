@@ -69,6 +69,35 @@ TEST(UtfText, Utf16ToUtf8JoinsPairsAndReplacesUnpairedSurrogates) {
   }
 }
 
+// The system's wide strings: every code point at the edges of the UTF-8 lengths, and the values
+// no character has, which would otherwise give bytes no UTF-8 reader accepts.
+TEST(UtfText, Utf32ToUtf8WritesEachLengthAndReplacesWhatIsNoCharacter) {
+  struct Case {
+    const char* what;
+    std::u32string utf32;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"empty", U"", ""},
+      {"last one-byte", U"\u007F", "\x7F"},
+      {"first two-byte", U"\u0080", "\xC2\x80"},
+      {"last two-byte", U"\u07FF", "\xDF\xBF"},
+      {"first three-byte", U"\u0800", "\xE0\xA0\x80"},
+      {"last three-byte", U"\uFFFF", "\xEF\xBF\xBF"},
+      {"first four-byte", U"\U00010000", "\xF0\x90\x80\x80"},
+      {"highest code point", U"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+      {"a surrogate", std::u32string{U'a', char32_t{0xD800}, U'b'},
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"past U+10FFFF", std::u32string{char32_t{0x110000}}, "\xEF\xBF\xBD"},
+      {"far past it", std::u32string{char32_t{0xFFFFFFFF}}, "\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf32ToUtf8(c.utf32), c.utf8) << c.what;
+    EXPECT_TRUE(Utf8ToUtf16(c.utf8).has_value()) << c.what;
+  }
+}
+
 TEST(UtfText, ValidTextSurvivesTheRoundTrip) {
   for (const std::string text : {"/home/user/游戏.sh", "宏A", "\xF0\x9F\x98\x80 x"}) {
     const auto utf16 = Utf8ToUtf16(text);
