@@ -20,6 +20,16 @@ constexpr std::u16string_view Pick(Language language, std::u16string_view englis
   return language == Language::Chinese ? chinese : english;
 }
 
+// A text of the interface in both languages; the windows keep theirs in tables of these.
+struct DialogText {
+  std::u16string_view english;
+  std::u16string_view chinese;
+};
+
+constexpr std::u16string_view Pick(Language language, const DialogText& text) {
+  return Pick(language, text.english, text.chinese);
+}
+
 // programFolder + "png/chinese/" or "png/english/".
 std::filesystem::path SkinFolder(const std::filesystem::path& programFolder, Language language);
 

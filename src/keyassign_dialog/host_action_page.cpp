@@ -91,8 +91,7 @@ std::vector<FileFilter> HostPickerFilters(int row, Language language) {
     filters.push_back(
         {std::u16string(kPickerTypes[row].description), {std::string(kPickerTypes[row].pattern)}});
   }
-  filters.push_back(
-      {std::u16string(Pick(language, kAllFilesFilter.english, kAllFilesFilter.chinese)), {"*"}});
+  filters.push_back({std::u16string(Pick(language, kAllFilesFilter)), {"*"}});
   return filters;
 }
 
@@ -165,7 +164,7 @@ std::optional<std::u16string> HostActionPage::RunPicker(int row, WindowHost* own
     if (!folder) return std::nullopt;
     if (folder->empty()) {
       // A place without a file-system path: the earlier path is kept.
-      Tell(owner, Pick(language_, kSelectFolder.english, kSelectFolder.chinese));
+      Tell(owner, Pick(language_, kSelectFolder));
       return std::nullopt;
     }
     return Accept(*folder, owner);
@@ -179,12 +178,12 @@ std::optional<std::u16string> HostActionPage::RunPicker(int row, WindowHost* own
 std::optional<std::u16string> HostActionPage::Accept(const std::string& path, WindowHost* owner) {
   std::optional<std::u16string> text = Utf8ToUtf16(path);
   if (!text || text->find(u'\0') != std::u16string::npos) {
-    Tell(owner, Pick(language_, kPathNotStorable.english, kPathNotStorable.chinese));
+    Tell(owner, Pick(language_, kPathNotStorable));
     return std::nullopt;
   }
   // The record holds 255 units and a terminator; a longer path would be cut to another file.
   if (text->size() > kActionPathUnits - 1) {
-    Tell(owner, Pick(language_, kPathTooLong.english, kPathTooLong.chinese));
+    Tell(owner, Pick(language_, kPathTooLong));
     return std::nullopt;
   }
   return text;

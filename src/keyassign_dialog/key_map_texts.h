@@ -4,12 +4,9 @@
 #include <array>
 #include <string_view>
 
-namespace tarsel {
+#include "config/language.h"
 
-struct DialogText {
-  std::u16string_view english;
-  std::u16string_view chinese;
-};
+namespace tarsel {
 
 inline constexpr DialogText kCaptionPrefix{u"Current Key:", u"当前按键:"};
 inline constexpr std::array<DialogText, 4> kTabCaptions{{{u"Single/Combine", u"单键/组合键"},

@@ -3,9 +3,13 @@
 #include <array>
 #include <charconv>
 
+#include "macro_dialog/macro_manager_texts.h"
 #include "platform/messages.h"
 
 namespace tarsel {
+
+using namespace macro_texts;
+
 namespace {
 
 constexpr std::string_view kBackground = "MacroManagement.png";
@@ -73,7 +77,7 @@ void CMacroRecordDlg::Open(const MacroLibrary& master, const Placement& placemen
   languageFolder_ = placement.languageFolder;
   language_ = placement.language;
   host_ = services_.windows.CreateSkinnedWindow(*this, placement.owner);
-  host_->SetTitle(T(u"Macro Manager", u"宏管理器"));
+  host_->SetTitle(T(kManagerTitle));
   editor_.Open(master);
   Initialise();
   host_->Show(ShowState::Normal);
@@ -158,10 +162,10 @@ void CMacroRecordDlg::Refresh() {
 }
 
 void CMacroRecordDlg::OnPaint(Canvas& canvas) {
-  canvas.DrawSkinText(T(u"Macro Manager", u"宏管理器"), 16, 9, kWhite, 18);
-  canvas.DrawSkinText(T(u"Select Macro", u"选择宏"), 39, 60, kWhite, 15);
-  canvas.DrawSkinText(T(u"Keystrobe Sequence", u"按键系列"), 151, 60, kWhite, 15);
-  canvas.DrawSkinText(T(u"Options", u"录制选项"), 311, 60, kWhite, 15);
+  canvas.DrawSkinText(T(kManagerTitle), 16, 9, kWhite, 18);
+  canvas.DrawSkinText(T(kSelectMacroLabel), 39, 60, kWhite, 15);
+  canvas.DrawSkinText(T(kSequenceLabel), 151, 60, kWhite, 15);
+  canvas.DrawSkinText(T(kOptionsLabel), 311, 60, kWhite, 15);
   PaintButton(canvas, kButtonRecord);
   if (language_ == Language::Chinese) {
     // The first line stops short of the tick box beside it; the second runs under the box.
@@ -173,7 +177,7 @@ void CMacroRecordDlg::OnPaint(Canvas& canvas) {
     canvas.DrawSkinText(u"keystrokes", 290, 183, kWhite, 15);
   }
   PaintButton(canvas, kBoxLoops);
-  canvas.DrawSkinText(T(u"Number of Loops", u"循环次数"), 295, 300, kWhite, 15);
+  canvas.DrawSkinText(T(kLoopsLabel), 295, 300, kWhite, 15);
   for (int b : {kButtonNew, kButtonDelete, kButtonOk, kButtonCancel}) PaintButton(canvas, b);
   PaintBottomLabels(canvas);
   PaintButton(canvas, kBoxDelays);
@@ -187,19 +191,15 @@ void CMacroRecordDlg::PaintButton(Canvas& canvas, int index) {
                        button.rect.left, button.rect.top);
   if (index != kButtonRecord) return;
   const bool on = editor_.RecordButtonOn();
-  if (language_ == Language::Chinese) {
-    canvas.DrawSkinText(on ? u"停止录制" : u"开始录制", 310, 103, kWhite, 15);
-  } else {
-    canvas.DrawSkinText(on ? u"Stop Recording" : u"Start Recording", 292, 103, kWhite, 15);
-  }
+  canvas.DrawSkinText(T(on ? kStopRecording : kStartRecording),
+                      language_ == Language::Chinese ? 310 : 292, 103, kWhite, 15);
 }
 
 void CMacroRecordDlg::PaintBottomLabels(Canvas& canvas) {
-  canvas.DrawSkinText(T(u"New", u"新建"), 35, 372, kWhite, 15);
-  canvas.DrawSkinText(T(u"Delete", u"删除"), language_ == Language::Chinese ? 95 : 92, 372, kWhite,
-                      15);
-  canvas.DrawSkinText(T(u"OK", u"确认"), 300, 404, kWhite, 15);
-  canvas.DrawSkinText(T(u"Cancel", u"取消"), 352, 404, kWhite, 15);
+  canvas.DrawSkinText(T(kNewLabel), 35, 372, kWhite, 15);
+  canvas.DrawSkinText(T(kDeleteLabel), language_ == Language::Chinese ? 95 : 92, 372, kWhite, 15);
+  canvas.DrawSkinText(T(kOkLabel), 300, 404, kWhite, 15);
+  canvas.DrawSkinText(T(kCancelLabel), 352, 404, kWhite, 15);
 }
 
 int CMacroRecordDlg::ButtonAt(int x, int y) const {
@@ -310,9 +310,8 @@ void CMacroRecordDlg::ToggleRecording() {
   EndEdits(true);
   switch (editor_.ToggleRecording()) {
     case RecordToggle::NoMacroSelected:
-      services_.dialogs.ShowMessageBox(
-          host_.get(), T(u"Please select a Macro file to record \n", u"请选择一个宏指令文件录制\n"),
-          T(u"Macro Manager", u"宏管理器"), MessageBoxButtons::Ok);
+      services_.dialogs.ShowMessageBox(host_.get(), T(kSelectToRecord), T(kManagerTitle),
+                                       MessageBoxButtons::Ok);
       return;
     case RecordToggle::CaptureUnavailable:
       TellCaptureUnavailable();
@@ -325,19 +324,13 @@ void CMacroRecordDlg::ToggleRecording() {
 }
 
 void CMacroRecordDlg::TellCaptureUnavailable() {
-  services_.dialogs.ShowMessageBox(
-      host_.get(),
-      T(u"Keys cannot be captured right now, so nothing was recorded. The macro is unchanged.",
-        u"当前无法捕获按键，未录制任何内容。宏保持不变。"),
-      T(u"Macro Manager", u"宏管理器"), MessageBoxButtons::Ok);
+  services_.dialogs.ShowMessageBox(host_.get(), T(kCaptureUnavailable), T(kManagerTitle),
+                                   MessageBoxButtons::Ok);
 }
 
 void CMacroRecordDlg::TellMacroFull() {
-  services_.dialogs.ShowMessageBox(
-      host_.get(),
-      T(u"The macro is full, so nothing more can be inserted. Delete some events to make room.",
-        u"宏已满，无法再插入。请先删除一些事件以腾出空间。"),
-      T(u"Macro Manager", u"宏管理器"), MessageBoxButtons::Ok);
+  services_.dialogs.ShowMessageBox(host_.get(), T(kFullNoInsert), T(kManagerTitle),
+                                   MessageBoxButtons::Ok);
 }
 
 void CMacroRecordDlg::NewMacro() {
@@ -350,16 +343,13 @@ void CMacroRecordDlg::NewMacro() {
 void CMacroRecordDlg::DeleteMacro() {
   EndEdits(true);
   CopyNamesFromList();
-  const std::u16string_view title = T(u"Macro Manager", u"宏管理");
-  if (services_.dialogs.ShowMessageBox(host_.get(), T(u"Confirm to delete?", u"确认删除吗？"),
-                                       title,
+  const std::u16string_view title = T(kManagerShortTitle);
+  if (services_.dialogs.ShowMessageBox(host_.get(), T(kConfirmDelete), title,
                                        MessageBoxButtons::OkCancel) != MessageBoxResult::Ok) {
     return;
   }
   if (!editor_.DeleteSelectedMacro()) {
-    services_.dialogs.ShowMessageBox(
-        host_.get(), T(u"Please select a Macro file to delete\n", u"请选择一个宏指令文件删除\n"),
-        title, MessageBoxButtons::Ok);
+    services_.dialogs.ShowMessageBox(host_.get(), T(kSelectToDelete), title, MessageBoxButtons::Ok);
     return;
   }
   Refresh();
@@ -425,11 +415,8 @@ void CMacroRecordDlg::ReportHookKey(HookKeyOutcome outcome) {
       // The button says so at once: a click on a stale "Stop Recording" would start over.
       SyncEventList();
       host_->Repaint();
-      services_.dialogs.ShowMessageBox(
-          host_.get(),
-          T(u"The macro is full, so recording has stopped. The keys recorded so far are kept.",
-            u"宏已满，录制已停止。已录制的按键已保留。"),
-          T(u"Macro Manager", u"宏管理器"), MessageBoxButtons::Ok);
+      services_.dialogs.ShowMessageBox(host_.get(), T(kFullRecordingStopped), T(kManagerTitle),
+                                       MessageBoxButtons::Ok);
       return;
   }
 }
@@ -440,22 +427,21 @@ void CMacroRecordDlg::ShowContextMenu(int x, int y) {
     (void)eventList_->OnMouseUp(x, y);
     keyList_ = eventList_.get();
   }
-  const std::u16string down(T(u"Down", u"压下"));
-  const std::u16string up(T(u"Up", u"释放"));
-  const std::u16string click(T(u"Click", u"单击"));
+  const std::u16string down(T(kMouseDown));
+  const std::u16string up(T(kMouseUp));
+  const std::u16string click(T(kMouseClick));
   const auto button = [&](std::u16string_view name, int d, int u, int c) {
     return MenuItem::Submenu(std::u16string(name), {{down, d}, {up, u}, {click, c}});
   };
   const std::vector<MenuItem> items = {
-      {std::u16string(T(u"Insert Before", u"在之前开始录入")), kCmdInsertBefore},
-      {std::u16string(T(u"Insert After", u"在之后开始录入")), kCmdInsertAfter},
-      MenuItem::Submenu(
-          std::u16string(T(u"Insert Mouse Key", u"插入鼠标按键")),
-          {button(T(u"Left", u"左键"), kCmdLeftDown, kCmdLeftUp, kCmdLeftClick),
-           button(T(u"Right", u"右键"), kCmdRightDown, kCmdRightUp, kCmdRightClick),
-           button(T(u"Middle", u"中健"), kCmdMiddleDown, kCmdMiddleUp, kCmdMiddleClick)}),
-      {std::u16string(T(u"Insert Delay", u"插入延迟")), kCmdInsertDelay},
-      {std::u16string(T(u"Delete", u"删除")), kCmdDeleteEvent},
+      {std::u16string(T(kInsertBefore)), kCmdInsertBefore},
+      {std::u16string(T(kInsertAfter)), kCmdInsertAfter},
+      MenuItem::Submenu(std::u16string(T(kInsertMouseKey)),
+                        {button(T(kLeftButton), kCmdLeftDown, kCmdLeftUp, kCmdLeftClick),
+                         button(T(kRightButton), kCmdRightDown, kCmdRightUp, kCmdRightClick),
+                         button(T(kMiddleButton), kCmdMiddleDown, kCmdMiddleUp, kCmdMiddleClick)}),
+      {std::u16string(T(kInsertDelay)), kCmdInsertDelay},
+      {std::u16string(T(kDeleteLabel)), kCmdDeleteEvent},
   };
   const MenuChoice choice = host_->RunPopupMenu(items, ScreenPoint(*host_, {x, y}));
   if (choice) RunMenuCommand(*choice);
@@ -505,9 +491,8 @@ void CMacroRecordDlg::RunMenuCommand(int command) {
       break;
     case kCmdInsertDelay:
       if (editor_.InsertDelay() == EventEdit::OnDelayRow) {
-        services_.dialogs.ShowMessageBox(host_.get(),
-                                         T(u"Please edit current delay\n", u"请编辑当前延时\n"),
-                                         T(u"Macro Manager", u"宏管理"), MessageBoxButtons::Ok);
+        services_.dialogs.ShowMessageBox(host_.get(), T(kEditDelay), T(kManagerShortTitle),
+                                         MessageBoxButtons::Ok);
       }
       break;
     case kCmdDeleteEvent:
@@ -542,12 +527,8 @@ intptr_t CMacroRecordDlg::OnListMessage(CTransparentListBox& list, uint32_t mess
       // the row keeps the one it had.
       if (&list == eventList_.get() &&
           editor_.EditDelay(wParam, uint32_t(lParam)) == EventEdit::NoRoom) {
-        services_.dialogs.ShowMessageBox(
-            host_.get(),
-            T(u"The macro is full, so this delay cannot be longer than 126 ms. Delete some events "
-              u"to make room.",
-              u"宏已满，此延迟不能超过 126 毫秒。请先删除一些事件以腾出空间。"),
-            T(u"Macro Manager", u"宏管理器"), MessageBoxButtons::Ok);
+        services_.dialogs.ShowMessageBox(host_.get(), T(kFullDelayLimit), T(kManagerTitle),
+                                         MessageBoxButtons::Ok);
         return 1;
       }
       return 0;

@@ -123,9 +123,7 @@ class CMacroRecordDlg final : public MacroManagerDialog,
     CMacroRecordDlg& dlg_;
   };
 
-  std::u16string_view T(std::u16string_view english, std::u16string_view chinese) const {
-    return Pick(language_, english, chinese);
-  }
+  std::u16string_view T(const DialogText& text) const { return Pick(language_, text); }
   void Initialise();
   void PaintButton(Canvas& canvas, int index);
   void PaintBottomLabels(Canvas& canvas);

@@ -5,15 +5,14 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/window_host.h"
+#include "profiles_dialog/skinned_list_window.h"
 #include "skin/dialog_owner.h"
-#include "skin/transparent_list_box.h"
 
 namespace tarsel {
 
@@ -23,7 +22,7 @@ enum ProfileAppsCommand : int {
   kCommandRemoveApp = 32832,
 };
 
-class CProfileAppsDlg final : public WindowHandler, public ListBoxParent {
+class CProfileAppsDlg final : public SkinnedListWindow {
  public:
   // folder is Configure/; the picker starts in pickerFolder.
   CProfileAppsDlg(WindowFactory& windows, Dialogs& dialogs, std::filesystem::path folder,
@@ -35,31 +34,23 @@ class CProfileAppsDlg final : public WindowHandler, public ListBoxParent {
   // Shows the applications of profile until the user closes the window.
   void Run(const DialogOwner& owner, const std::u16string& profile);
 
-  // WindowHandler
-  SkinSource Skin() const override;
-  void OnPaint(Canvas& canvas) override;
-  void OnMouseDown(MouseButton button, int x, int y) override;
-  void OnMouseUp(MouseButton button, int x, int y) override;
-  void OnMouseMove(int x, int y, bool leftButtonDown) override;
-  void OnMouseDoubleClick(MouseButton button, int x, int y) override;
-  void OnMouseWheel(int x, int y, int delta) override;
-  void OnKeyDown(uint8_t keyCode) override;
-  intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
-  bool OnCloseRequest() override;
-
   // ListBoxParent: an application was typed or edited in place.
   intptr_t OnListMessage(CTransparentListBox& list, uint32_t message, uintptr_t wParam,
                          intptr_t lParam) override;
 
-  // The list while the window is open (for its tests), else nullptr.
-  const CTransparentListBox* List() const { return list_.get(); }
-
  private:
+  // SkinnedListWindow
+  FrameTexts Texts() const override;
+  void OnListMenu(int x, int y) override;
+  void OnNewButton(int x, int y) override;
+  void OnDeleteButton() override;
+  bool OnWindowKey(uint8_t keyCode) override;
+  void BeforePaint() override;
+
   Language language() const;
   // Reads the file again and shows it, selecting app when given.
   void Reload(const std::optional<std::string>& select);
   void RunCommand(int command);
-  void ShowAddMenu(int x, int y);
   // Writes the list with app added (and replaced taken away); tells why not when it cannot.
   void Add(const std::string& app, const std::optional<std::string>& replaced);
   void Remove();
@@ -69,14 +60,9 @@ class CProfileAppsDlg final : public WindowHandler, public ListBoxParent {
   Dialogs& dialogs_;
   std::filesystem::path folder_;
   std::filesystem::path pickerFolder_;
-  std::filesystem::path skinFolder_;
   const DialogOwner* owner_ = nullptr;
   std::u16string profile_;
   std::vector<std::string> apps_;  // as the list shows them, in file order
-  bool dragArmed_ = false;
-  bool pressedOnList_ = false;
-  std::unique_ptr<WindowHost> host_;
-  std::unique_ptr<CTransparentListBox> list_;
 };
 
 }  // namespace tarsel

@@ -1,15 +1,18 @@
 #include "profiles_dialog/profile_commands.h"
 
 #include "config/utf_text.h"
+#include "profiles_dialog/profile_texts.h"
 #include "skin/file_status_text.h"
 
 namespace tarsel {
+
+using namespace profile_texts;
 namespace {
 
 namespace fs = std::filesystem;
 
 std::u16string_view Caption(Language l) {
-  return Pick(l, u"Profile", u"配置管理");
+  return Pick(l, kManagerCaption);
 }
 
 void Tell(ProfileCommandContext& c, std::u16string_view text) {
@@ -47,7 +50,7 @@ void TellOutOfRange(ProfileCommandContext& c, const ProfileResult& result) {
 }
 
 std::u16string_view WriteFailure(Language l) {
-  return Pick(l, u"The profile could not be written:", u"无法写入配置文件：");
+  return Pick(l, kWriteFailed);
 }
 
 // The outcomes every command words the same way. Returns the name to select on success.
@@ -58,37 +61,25 @@ std::optional<std::u16string> Conclude(ProfileCommandContext& c, const ProfileRe
     case ProfileOutcome::Done:
       return result.name;
     case ProfileOutcome::TooMany:
-      Tell(c, Pick(l, u"Only Create Six Profile mostly\n", u"最多可以存储6个配置\n"));
+      Tell(c, Pick(l, kTooMany));
       break;
     case ProfileOutcome::LastProfile:
-      Tell(c, Pick(l, u"Please keep a profile\n", u"请至少保留一个配置文件"));
+      Tell(c, Pick(l, kKeepOne));
       break;
     case ProfileOutcome::NotAProfile:
-      Tell(c, Pick(l,
-                   u"This file is not a profile: a profile file holds 10060 or 206920 bytes. "
-                   u"Nothing was loaded.\n",
-                   u"此文件不是配置文件：配置文件为 10060 或 206920 字节。未加载任何内容。\n"));
+      Tell(c, Pick(l, kNotAProfile));
       break;
     case ProfileOutcome::EmptyProfile:
-      Tell(c, Pick(l,
-                   u"This profile is empty. Save a configuration into it first; nothing was "
-                   u"loaded.\n",
-                   u"此配置为空，请先将配置保存到其中。未加载任何内容。\n"));
+      Tell(c, Pick(l, kEmptyProfile));
       break;
     case ProfileOutcome::OutOfRange:
       TellOutOfRange(c, result);
       break;
     case ProfileOutcome::WorkingFile:
-      Tell(c, Pick(l,
-                   u"A profile cannot be exported onto keymap.bin, MacroDefine.bin or a file in "
-                   u"Configure: the program keeps its own data there. Choose another file; "
-                   u"nothing was saved.\n",
-                   u"配置不能导出到 keymap.bin、MacroDefine.bin 或 Configure 文件夹中的文件："
-                   u"程序的数据保存在那里。请选择其他文件；未保存任何内容。\n"));
+      Tell(c, Pick(l, kExportOntoOwnFiles));
       break;
     case ProfileOutcome::BadName:
-      Tell(c, Pick(l, u"A profile name cannot be empty, contain '/', or be '.' or '..'.\n",
-                   u"配置名称不能为空，不能包含“/”，也不能是“.”或“..”。\n"));
+      Tell(c, Pick(l, kBadName));
       break;
     case ProfileOutcome::FileFailed:
       TellFileFailure(c, fileFailure, result);
@@ -105,22 +96,27 @@ std::optional<std::u16string> Conclude(ProfileCommandContext& c, const ProfileRe
 // profile and none is.
 struct CommandTexts {
   int command;
-  std::u16string_view englishName, chineseName;
-  std::u16string_view englishNoSelection, chineseNoSelection;
+  DialogText name;
+  DialogText noSelection;
 };
 
 constexpr CommandTexts kCommandTexts[] = {
-    {kCommandNewProfile, u"New", u"新建", u"", u""},
-    {kCommandCopyProfile, u"Copy", u"复制", u"Please select a profile to copy\n",
-     u"请选择一个配置拷贝"},
-    {kCommandSaveProfile, u"Save", u"保存", u"Please select a profile to Save\n",
-     u"请选择一个配置存储"},
-    {kCommandLoadProfile, u"Load", u"加载", u"Please select a profile to Open\n",
-     u"请选择一个配置打开"},
-    {kCommandDeleteProfile, u"Delete", u"删除", u"Please select a profile to delete\n",
-     u"请选择一个配置删除"},
-    {kCommandProfileApplications, u"Applications...", u"应用程序...",
-     u"Please select a profile to bind applications to\n", u"请选择一个配置以绑定应用程序"},
+    {kCommandNewProfile, {u"New", u"新建"}, {u"", u""}},
+    {kCommandCopyProfile,
+     {u"Copy", u"复制"},
+     {u"Please select a profile to copy\n", u"请选择一个配置拷贝"}},
+    {kCommandSaveProfile,
+     {u"Save", u"保存"},
+     {u"Please select a profile to Save\n", u"请选择一个配置存储"}},
+    {kCommandLoadProfile,
+     {u"Load", u"加载"},
+     {u"Please select a profile to Open\n", u"请选择一个配置打开"}},
+    {kCommandDeleteProfile,
+     {u"Delete", u"删除"},
+     {u"Please select a profile to delete\n", u"请选择一个配置删除"}},
+    {kCommandProfileApplications,
+     {u"Applications...", u"应用程序..."},
+     {u"Please select a profile to bind applications to\n", u"请选择一个配置以绑定应用程序"}},
 };
 
 const CommandTexts* TextsOf(int command) {
@@ -134,7 +130,7 @@ const CommandTexts* TextsOf(int command) {
 bool Selected(ProfileCommandContext& c, int command, std::optional<std::size_t> row) {
   if (row) return true;
   const CommandTexts* texts = TextsOf(command);
-  if (texts) Tell(c, Pick(c.language, texts->englishNoSelection, texts->chineseNoSelection));
+  if (texts) Tell(c, Pick(c.language, texts->noSelection));
   return false;
 }
 
@@ -149,7 +145,7 @@ std::optional<std::u16string> New(ProfileCommandContext& c) {
 std::optional<std::u16string> Copy(ProfileCommandContext& c, std::optional<std::size_t> row) {
   const Language l = c.language;
   if (!Selected(c, kCommandCopyProfile, row)) return std::nullopt;
-  return Conclude(c, c.shelf.Copy(row, Pick(l, u"Copy of ", u"复制 ")), WriteFailure(l));
+  return Conclude(c, c.shelf.Copy(row, Pick(l, kCopyPrefix)), WriteFailure(l));
 }
 
 std::optional<std::u16string> Save(ProfileCommandContext& c, std::optional<std::size_t> row) {
@@ -163,9 +159,7 @@ std::optional<std::u16string> Save(ProfileCommandContext& c, std::optional<std::
   const bool exportFailed =
       to && result.outcome == ProfileOutcome::FileFailed && result.file == *to;
   return Conclude(c, result,
-                  exportFailed ? Pick(c.language, u"The exported copy could not be written:",
-                                      u"无法写入导出的文件：")
-                               : WriteFailure(c.language));
+                  exportFailed ? Pick(c.language, kExportFailed) : WriteFailure(c.language));
 }
 
 std::optional<std::u16string> Load(ProfileCommandContext& c, std::optional<std::size_t> row) {
@@ -178,9 +172,7 @@ std::optional<std::u16string> Load(ProfileCommandContext& c, std::optional<std::
   if (!from) return c.shelf.Rows()[*row].name;
   const ProfileResult result = c.shelf.Load(row, *from, c.config);
   const bool readFailed = result.outcome == ProfileOutcome::FileFailed && result.file == *from;
-  return Conclude(
-      c, result,
-      readFailed ? Pick(l, u"The file could not be read:", u"无法读取文件：") : WriteFailure(l));
+  return Conclude(c, result, readFailed ? Pick(l, kReadFailed) : WriteFailure(l));
 }
 
 std::optional<std::u16string> Delete(ProfileCommandContext& c, std::optional<std::size_t> row) {
@@ -188,11 +180,10 @@ std::optional<std::u16string> Delete(ProfileCommandContext& c, std::optional<std
   // With one profile there is nothing to choose: it is the one deleted.
   if (c.shelf.Rows().size() != 1 && !Selected(c, kCommandDeleteProfile, row)) return std::nullopt;
   const ProfileResult result = c.shelf.Delete(row, [&] {
-    return c.dialogs.ShowMessageBox(
-               c.owner, Pick(l, u"Delete current profile ?", u"删除当前配置文件吗"), Caption(l),
-               MessageBoxButtons::OkCancel) == MessageBoxResult::Ok;
+    return c.dialogs.ShowMessageBox(c.owner, Pick(l, kConfirmDelete), Caption(l),
+                                    MessageBoxButtons::OkCancel) == MessageBoxResult::Ok;
   });
-  Conclude(c, result, Pick(l, u"The profile could not be deleted:", u"无法删除配置文件："));
+  Conclude(c, result, Pick(l, kDeleteFailed));
   return std::nullopt;
 }
 
@@ -243,7 +234,7 @@ bool ProfileSelectedFor(ProfileCommandContext& context, int command,
 
 std::u16string_view ProfileCommandText(int command, Language language) {
   const CommandTexts* texts = TextsOf(command);
-  return texts ? Pick(language, texts->englishName, texts->chineseName) : u"";
+  return texts ? Pick(language, texts->name) : u"";
 }
 
 }  // namespace tarsel

@@ -19,6 +19,7 @@ namespace tarsel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::DrawCall;
 using testing::FakeDialogs;
 using testing::FakeWindowFactory;
 using testing::FakeWindowHost;
@@ -115,6 +116,44 @@ TEST_F(ProfileAppsDlgTest, AddsByPickerAndByNameEditsAndRemovesKeepingTheFilesOw
     host.Click(kRemoveButton.x, kRemoveButton.y);
   });
   EXPECT_EQ(ReadText(apps_), "# mine\nsupertux2\nvim\n");
+  EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+// The window wears the profile manager's frame with its own texts and placement: drawn in the
+// language, dragged from off the list, the Delete key removing the selected application.
+TEST_F(ProfileAppsDlgTest, WearsTheProfileManagersFrameWithItsOwnTextsAndKeys) {
+  for (const Language language : {Language::English, Language::Chinese}) {
+    const bool chinese = language == Language::Chinese;
+    std::ofstream(apps_) << "emacs\nvim\n";
+    Run(
+        [&](FakeWindowHost& host) {
+          EXPECT_EQ(host.title, chinese ? u"应用程序 \u2014 Work" : u"Applications \u2014 Work");
+          const Rect over = ownerHost_.ScreenRect();
+          EXPECT_EQ(host.movedTo, (Point{over.left + 24, over.top + 24}));
+          host.Repaint();
+          std::vector<std::u16string> texts;
+          for (const DrawCall& call : host.lastFrame.calls) {
+            if (call.kind == DrawCall::Text) texts.push_back(call.text);
+          }
+          const std::vector<std::u16string> frame =
+              chinese ? std::vector<std::u16string>{u"应用程序", u"添加", u"移除"}
+                      : std::vector<std::u16string>{u"Applications", u"Add", u"Remove"};
+          ASSERT_GE(texts.size(), frame.size());
+          EXPECT_EQ(std::vector<std::u16string>(texts.begin(), texts.begin() + 3), frame);
+
+          dlg_.OnMouseDown(MouseButton::Left, 120, 20);
+          dlg_.OnMouseMove(125, 22, true);
+          EXPECT_EQ(host.systemMoves, 1);
+          dlg_.OnMouseUp(MouseButton::Left, 125, 22);
+
+          host.Click(kFirstRow.x, kFirstRow.y);
+          dlg_.OnKeyDown(0x2E);  // Delete
+          EXPECT_EQ(Rows(), std::vector<std::u16string>{u"vim"});
+        },
+        language);
+    EXPECT_EQ(ReadText(apps_), "vim\n");
+    EXPECT_EQ(dlg_.List(), nullptr);
+  }
   EXPECT_TRUE(dialogs_.shown.empty());
 }
 
