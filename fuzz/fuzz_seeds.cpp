@@ -20,6 +20,7 @@
 #include "macro/event_string.h"
 #include "macro/macro_library.h"
 #include "socket_protocol.h"
+#include "support/virtual_clock.h"
 
 namespace {
 
@@ -159,20 +160,11 @@ class RecordingModel final : public tarsel::HidTransport {
   tarsel::KeyboardModel model_;
 };
 
-class InstantClock final : public tarsel::Clock {
- public:
-  void Sleep(std::chrono::milliseconds duration) override { now_ += duration; }
-  std::chrono::steady_clock::time_point Now() override { return now_; }
-
- private:
-  std::chrono::steady_clock::time_point now_{};
-};
-
 Bytes InitialReadExchange() {
   RecordingModel transport;
   tarsel::DeviceLink link(transport);
   if (!link.OpenCommandInterface()) return {};
-  InstantClock clock;
+  tarsel::testing::VirtualClock clock;
   tarsel::AckFlag ack;
   tarsel::WholeDeviceSequences sequences(link, clock, ack);
   auto block = std::make_unique<tarsel::DeviceStateBlock>();

@@ -18,6 +18,7 @@
 #include "framed_hid_device.h"
 #include "hid_node.h"
 #include "input_report_framing.h"
+#include "support/virtual_clock.h"
 
 namespace {
 
@@ -103,16 +104,6 @@ class ScriptedTransport final : public tarsel::HidTransport {
   const bool numbered_;
 };
 
-// Pauses cost nothing; time moves on by them.
-class InstantClock final : public tarsel::Clock {
- public:
-  void Sleep(std::chrono::milliseconds duration) override { now_ += duration; }
-  std::chrono::steady_clock::time_point Now() override { return now_; }
-
- private:
-  std::chrono::steady_clock::time_point now_{};
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -141,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   tarsel::DeviceLink link(transport);
   link.SetPageTimeout(std::chrono::milliseconds(0));
   if (!link.OpenCommandInterface() || !link.OpenEventInterface()) return 0;
-  InstantClock clock;
+  tarsel::testing::VirtualClock clock;
   tarsel::AckFlag ack;
   tarsel::WholeDeviceSequences sequences(link, clock, ack);
   auto block = std::make_unique<tarsel::DeviceStateBlock>();

@@ -15,21 +15,17 @@
 #include <mutex>
 #include <vector>
 
-#include "adapters/qt/skin_folder_fixture.h"
 #include "adapters/qt/wired_program.h"
-#include "factory_settings.h"
-#include "fakes/fake_focus_source.h"
-#include "fakes/kbdsim_process.h"
 #include "frame_timing.h"
+#include "support/fake_focus_source.h"
+#include "support/focus_profiles.h"
+#include "support/kbdsim_process.h"
+#include "support/skin_folder_fixture.h"
 
 namespace {
 
 using namespace tarsel;
 using Steady = std::chrono::steady_clock;
-
-void WriteProfile(const std::filesystem::path& file, const DeviceStateBlock& block) {
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(&block), sizeof block);
-}
 
 // Every report's time and kind, as the program's link saw it.
 struct Reports {
@@ -56,15 +52,8 @@ int main(int argc, char** argv) {
   }
   testing::ProgramFolderWithSkins folder;
   const std::filesystem::path configure = folder.path() / "Configure";
-  std::filesystem::create_directories(configure);
-  // Two profiles that differ from each other in lighting and key map, as in the end-to-end test.
-  DeviceStateBlock game = FactorySettings();
-  game.effect = game.effect == 2 ? 3 : 2;
-  WriteProfile(configure / "Game.bin", game);
-  DeviceStateBlock work = FactorySettings();
-  work.effect = game.effect == 4 ? 5 : 4;
-  std::swap(work.keyMap[10], work.keyMap[11]);
-  WriteProfile(configure / "Work.bin", work);
+  // The same two profiles as the end-to-end test.
+  testing::WriteGameAndWorkProfiles(configure);
   std::ofstream(configure / "Game.apps") << "hl2_linux\n";
   std::ofstream(configure / "Work.apps") << "emacs\n";
   const std::filesystem::path settings = folder.path() / "Brenmor.conf";
@@ -98,7 +87,7 @@ int main(int argc, char** argv) {
     const Steady::time_point focused = Steady::now();
     focus.Focus(apps[run % 2]);
     Steady::time_point firstOut{}, lastAck{};
-    const bool done = testing::RunUntil(
+    const bool done = testing::RunBesideSimulator(
         [&] {
           std::lock_guard lock(reports.mutex);
           if (reports.seen.empty()) return false;

@@ -23,13 +23,9 @@
 #include <random>
 #include <vector>
 
-#include "adapters/qt/skin_folder_fixture.h"
-#include "fakes/fake_services.h"
-#include "hook/keyboard_hook.h"
-#include "macro_dialog/macro_record_dlg.h"
-#include "platform/system_clock.h"
-#include "qt_key_source.h"
 #include "qt_window_host.h"
+#include "support/event_loop.h"
+#include "support/macro_manager_rig.h"
 
 namespace tarsel {
 namespace {
@@ -39,38 +35,12 @@ constexpr double kGoalOpenRatio = 0.3;
 constexpr int kRecordings = 20;
 constexpr int kPairsPerRecording = 18;  // fits one macro even when every delay is long
 
-template <typename Done>
-bool RunUntil(Done done, int ms = 10000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < ms) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return done();
-}
-
-struct Rig {
-  testing::ProgramFolderWithSkins folder;
-  QtWindowFactory windows;
-  testing::FakeDialogs dialogs;
-  QtKeySource keys;
-  KeyboardHook hook{keys};
-  SystemClock clock;
-  KeyLabels labels = KeyLabels::BuildKeyLabels();
-  CMacroRecordDlg dlg{{windows, dialogs, hook, clock, labels}};
-  CMacroRecordDlg::Placement Placement() const {
-    return {nullptr, (folder.path() / "png/english/").string(), Language::English};
-  }
-  QWidget& Widget() { return static_cast<QtWindowHost*>(dlg.Host())->Widget(); }
-  void Click(int x, int y) {
-    dlg.OnMouseDown(MouseButton::Left, x, y);
-    dlg.OnMouseUp(MouseButton::Left, x, y);
-  }
-};
+using testing::MacroManagerRig;
+using testing::RunUntil;
 
 // Returns the share of events whose recorded delay is within 1 ms of their stamps' difference.
 double RecordingTiming() {
-  Rig rig;
+  MacroManagerRig rig;
   MacroLibrary master{};
   rig.dlg.Open(master, rig.Placement());
   std::mt19937 random(7);
@@ -134,7 +104,7 @@ MacroLibrary FullLibrary() {
 
 // Median milliseconds from Open to the first frame the window shows.
 double OpenToFirstFrameMs() {
-  Rig rig;
+  MacroManagerRig rig;
   const MacroLibrary library = FullLibrary();
   std::vector<double> times;
   for (int i = 0; i < 9; ++i) {

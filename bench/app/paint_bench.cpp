@@ -16,19 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "adapters/qt/skin_folder_fixture.h"
-#include "app/cancelled_dialogs.h"
 #include "config/configuration.h"
 #include "config/key_table.h"
 #include "config/lighting_effects.h"
-#include "fakes/factory_configuration.h"
-#include "fakes/fake_app_services.h"
-#include "fakes/fake_keyboard_session.h"
 #include "lighting/color_view.h"
 #include "macro/macro_library.h"
-#include "mainwindow/app_services.h"
 #include "mainwindow/main_window.h"
 #include "qt_window_host.h"
+#include "support/factory_configuration.h"
+#include "support/main_window_rig.h"
+#include "support/skin_folder_fixture.h"
 
 namespace tarsel {
 namespace {
@@ -42,20 +39,11 @@ constexpr int kEffectRowTop = 173;
 constexpr int kEffectRowHeight = 20;
 constexpr int kDiy1Row = 11;
 
-struct MainWindowRig : testing::FakeServices {
-  testing::ProgramFolderWithSkins folder;
-  testing::FakeKeyboardSession device;
-  QtWindowFactory windows;
-  AppServices services = With(windows, device, folder.path());
-  std::unique_ptr<Configuration> config = std::make_unique<Configuration>();
-  std::unique_ptr<MacroLibrary> library = std::make_unique<MacroLibrary>();
-  CancelledKeyAssignmentDialog keyAssignment;
-  CancelledMacroManagerDialog macroManager;
-  CancelledProfileManagerDialog profileManager;
-  CVelkanDlg dlg{services, *config, *library, {keyAssignment, macroManager, profileManager}};
+// The window over fakes with real Qt windows, its host on the pass's picture cache.
+struct PaintRig : testing::MainWindowRig<testing::ProgramFolderWithSkins, QtWindowFactory> {
   std::unique_ptr<QtWindowHost> host;
 
-  explicit MainWindowRig(PictureCache& pictures) {
+  explicit PaintRig(PictureCache& pictures) {
     host = std::make_unique<QtWindowHost>(dlg, pictures, nullptr);
     dlg.Attach(*host);
     dlg.OnInitDialog();
@@ -76,23 +64,23 @@ void LoadFactoryKeyboard(CVelkanDlg& dlg) {
 // The frames measured. Each puts the window in its state once; the passes then repeat it.
 struct Frame {
   const char* name;
-  std::function<void(MainWindowRig&)> setUp;
+  std::function<void(PaintRig&)> setUp;
 };
 
 const std::vector<Frame>& Frames() {
   static const std::vector<Frame> frames = {
-      {"HelpPanel", [](MainWindowRig& rig) { rig.dlg.state().helpPanelOpen = true; }},
+      {"HelpPanel", [](PaintRig& rig) { rig.dlg.state().helpPanelOpen = true; }},
       // Every key marked as having its own function and one under the pointer: the most
       // highlights this view draws.
       {"KeyAssignmentView",
-       [](MainWindowRig& rig) {
+       [](PaintRig& rig) {
          LoadFactoryKeyboard(rig.dlg);
          rig.dlg.state().keyChanged.fill(true);
          rig.dlg.OnMouseMove(307 + 30, 211 + 30, false);
        }},
       // DIY1 picked from the effect list, every key coloured, one key under the pointer.
       {"ColourView",
-       [](MainWindowRig& rig) {
+       [](PaintRig& rig) {
          LoadFactoryKeyboard(rig.dlg);
          rig.Click(kEffectSelector);
          rig.Click({kEffectSelector.x, kEffectRowTop + kDiy1Row * kEffectRowHeight + 10});
@@ -105,7 +93,7 @@ const std::vector<Frame>& Frames() {
        }},
       // The effect list open with the pointer over a row.
       {"EffectListOpen",
-       [](MainWindowRig& rig) {
+       [](PaintRig& rig) {
          LoadFactoryKeyboard(rig.dlg);
          rig.Click(kEffectSelector);
          rig.dlg.OnMouseMove(kEffectSelector.x, kEffectRowTop + 3 * kEffectRowHeight + 5, false);
@@ -116,7 +104,7 @@ const std::vector<Frame>& Frames() {
 
 void PaintCached(benchmark::State& state, const Frame& frame) {
   PictureCache cache;
-  MainWindowRig rig(cache);
+  PaintRig rig(cache);
   frame.setUp(rig);
   rig.host->Compose();  // warm
   for (auto _ : state) benchmark::DoNotOptimize(rig.host->Compose());
@@ -124,7 +112,7 @@ void PaintCached(benchmark::State& state, const Frame& frame) {
 
 void PaintDecodingEveryPicture(benchmark::State& state, const Frame& frame) {
   PictureCache setup;
-  MainWindowRig rig(setup);
+  PaintRig rig(setup);
   frame.setUp(rig);
   for (auto _ : state) {
     PictureCache fresh;  // nothing kept between passes

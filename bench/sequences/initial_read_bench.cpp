@@ -19,10 +19,10 @@
 #include "config/configuration.h"
 #include "device/device_link.h"
 #include "device/sequences/whole_device_sequences.h"
-#include "fakes/kbdsim_process.h"
 #include "hidapi_transport.h"
 #include "platform/system_clock.h"
 #include "sim_socket_transport.h"
+#include "support/kbdsim_process.h"
 
 namespace fs = std::filesystem;
 

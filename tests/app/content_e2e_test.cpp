@@ -18,17 +18,17 @@
 #include <string>
 
 #include "adapters/qt/mouse_events.h"
-#include "adapters/qt/skin_folder_fixture.h"
 #include "adapters/qt/wired_program.h"
-#include "config/file_bytes.h"
 #include "config/keymap_file.h"
 #include "device/sequences/device_regions.h"
 #include "device/sequences/whole_device_sequences.h"
-#include "fakes/kbdsim_process.h"
 #include "lighting/color_view.h"
 #include "platform/system_clock.h"
 #include "qt_window_host.h"
 #include "sim_socket_transport.h"
+#include "support/file_bytes.h"
+#include "support/kbdsim_process.h"
+#include "support/skin_folder_fixture.h"
 
 namespace tarsel::testing {
 namespace {
@@ -185,7 +185,7 @@ TEST_F(ContentEndToEndTest, AProfileIsMadeRenamedSavedAndLoadedAndSaveSendsOnlyW
     ASSERT_NE(editor, nullptr);
     editor->setText("Game");
     PressEnter(*editor);
-    RunUntil([] { return false; }, 100);
+    RunBesideSimulator([] { return false; }, 100);
     Click(dialog, kFirstRow);
     ChooseFromNextMenu("Save");
     RightClick(dialog, kFirstRow);

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "adapters/qt/mouse_events.h"
-#include "adapters/qt/skin_folder_fixture.h"
 #include "adapters/qt/wired_program.h"
 #include "config/key_table.h"
-#include "fakes/kbdsim_process.h"
 #include "keyassign/assignment_compiler.h"
 #include "qt_key_source.h"
+#include "support/kbdsim_process.h"
+#include "support/skin_folder_fixture.h"
 
 namespace tarsel::testing {
 namespace {
@@ -55,7 +55,7 @@ TEST(MacroEndToEndTest, ARecordedMacroReachesTheKeyboardsMacroSlot) {
   bool recorded = false;
   QTimer::singleShot(0, [&] {
     QWidget* manager = nullptr;
-    if (!RunUntil([&] { return (manager = MacroManagerWindow()) != nullptr; })) return;
+    if (!RunBesideSimulator([&] { return (manager = MacroManagerWindow()) != nullptr; })) return;
     Click(*manager, {40, 380});   // New
     Click(*manager, {375, 175});  // Record Delay between keystrokes
     Click(*manager, {300, 110});  // Start Recording

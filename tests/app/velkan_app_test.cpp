@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/velkan_app.h"
-#include "config/temp_folder.h"
-#include "fakes/fake_app_services.h"
-#include "fakes/fake_dialog_ports.h"
-#include "fakes/fake_host.h"
-#include "fakes/fake_keyboard_session.h"
+#include "support/fake_app_services.h"
+#include "support/fake_dialog_ports.h"
+#include "support/fake_host.h"
+#include "support/fake_keyboard_session.h"
+#include "support/temp_folder.h"
 
 namespace tarsel::testing {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "config/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace tarsel {
 namespace {

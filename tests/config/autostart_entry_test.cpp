@@ -5,7 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "config/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace tarsel {
 namespace {
@@ -59,10 +60,7 @@ TEST(AutostartEntry, TurnsOnAndOffAndReportsItsState) {
   EXPECT_EQ(fs::status(entry.parent_path()).permissions(), fs::perms::owner_all);
   // On again replaces the entry, for a program that moved.
   ASSERT_TRUE(TurnAutostartOn(entry, "/opt/kb/bin/tarsel").ok());
-  std::ifstream in(entry);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(ExecLine(text.str()), R"(Exec="/opt/kb/bin/tarsel")");
+  EXPECT_EQ(ExecLine(testing::ReadText(entry)), R"(Exec="/opt/kb/bin/tarsel")");
 
   ASSERT_TRUE(TurnAutostartOff(entry).ok());
   EXPECT_FALSE(fs::exists(entry));

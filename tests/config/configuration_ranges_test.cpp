@@ -10,9 +10,9 @@
 #include <memory>
 #include <random>
 
-#include "config/file_bytes.h"
 #include "config/keymap_file.h"
-#include "fakes/factory_configuration.h"
+#include "support/factory_configuration.h"
+#include "support/file_bytes.h"
 
 namespace tarsel {
 namespace {

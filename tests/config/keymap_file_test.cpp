@@ -6,36 +6,28 @@
 #include <cstring>
 #include <memory>
 
-#include "config/file_bytes.h"
 #include "config/key_table.h"
-#include "config/temp_folder.h"
 #include "config/utf_text.h"
+#include "support/edited_configuration.h"
+#include "support/file_bytes.h"
+#include "support/patterned_bytes.h"
+#include "support/temp_folder.h"
 
 namespace tarsel {
 namespace {
 
 using testing::GoldenBytes;
+using testing::ObjectBytes;
+using testing::PatternedBytes;
 using testing::ReadAll;
+using testing::SetEditedSettings;
 using testing::TempFolder;
 using testing::WriteAll;
-
-// A file whose every byte is distinct from its neighbours, so offsets cannot be confused.
-std::vector<uint8_t> PatternFile(std::size_t size) {
-  std::vector<uint8_t> bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = uint8_t((i * 7 + i / 251) & 0xFF);
-  return bytes;
-}
-
-std::vector<uint8_t> BytesOf(const void* data, std::size_t size) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  return {p, p + size};
-}
 
 // The configuration of tests/data/keymap.bin, set field by field.
 std::unique_ptr<Configuration> GoldenConfiguration() {
   auto config = std::make_unique<Configuration>();
   DeviceStateBlock& block = config->block;
-  block.reportRate = 2;
   block.reserved1[0] = 0x77;
   block.keyMap[MapEntryIndex(KeyTable[0].position)] = {0x0A, 0x00, 0x1B, 0x00};
   block.keyMap[MapEntryIndex(KeyTable[1].position)] = {0x03, 0x00, 0xE9, 0x00};
@@ -43,18 +35,8 @@ std::unique_ptr<Configuration> GoldenConfiguration() {
   block.macroSlots[0][1] = 0x2C;
   const uint8_t events[] = {0x01, 0x04, 0xFF, 0x04, 0x00, 0x96};
   std::copy(std::begin(events), std::end(events), block.macroSlots[0].begin() + 2);
-  block.responseTime = 4;
-  block.effect = 3;
-  block.speed = 7;
-  block.brightness = 40;
-  block.colorChoice = 8;
-  block.direction = 2;
-  for (std::size_t i = 0; i < kPaletteEntries; ++i) {
-    block.palette[i] = {uint8_t(0x10 + i), uint8_t(0x20 + i), uint8_t(0x30 + i)};
-  }
+  SetEditedSettings(block);
   block.gameMode = 1;
-  block.keyEnable.fill(0xFF);
-  block.winLock = 1;
   ApplyWinLockToEnable(block);
   const std::size_t escLight = KeyTable[0].position;
   block.colorPages[2][escLight + 1] = 0xFF;
@@ -93,7 +75,7 @@ TEST_F(KeymapFileTest, PathIsInTheProgramFolder) {
 }
 
 TEST_F(KeymapFileTest, SaveThenLoadGivesTheSameBytes) {
-  const std::vector<uint8_t> original = PatternFile(sizeof(KeymapFile));
+  const std::vector<uint8_t> original = PatternedBytes(sizeof(KeymapFile));
   WriteAll(File(), original);
   ASSERT_EQ(LoadKeymapFile(*config_, folder_.path(), false).outcome, KeymapLoadOutcome::Loaded);
   ASSERT_TRUE(SaveKeymapFile(*config_, folder_.path(), KeymapSource::Live).ok());
@@ -135,7 +117,7 @@ TEST_F(KeymapFileTest, FirstRunCreatesAFileFromTheBlockAndAnEmptyStore) {
   config_->block.effect = 9;
   config_->block.keyMap[3] = {0, 0, 0x29, 0};
   config_->store.records[200].kind = KindStartup;
-  const std::vector<uint8_t> block = BytesOf(&config_->block, sizeof(DeviceStateBlock));
+  const std::vector<uint8_t> block = ObjectBytes(config_->block);
 
   EXPECT_EQ(LoadKeymapFile(*config_, folder_.path(), false).outcome, KeymapLoadOutcome::Created);
 
@@ -163,7 +145,7 @@ TEST_F(KeymapFileTest, ShortAndLongFilesFillWhatTheyHold) {
     std::memset(&config->block, 0xAB, sizeof(config->block));
     std::memset(&config->store, 0xCD, sizeof(config->store));
     auto before = std::make_unique<Configuration>(*config);
-    const std::vector<uint8_t> file = PatternFile(c.size);
+    const std::vector<uint8_t> file = PatternedBytes(c.size);
     WriteAll(File(), file);
 
     ASSERT_EQ(LoadKeymapFile(*config, folder_.path(), c.actionsOnly).outcome,
@@ -174,7 +156,7 @@ TEST_F(KeymapFileTest, ShortAndLongFilesFillWhatTheyHold) {
     const std::size_t covered = std::min(c.size, expected.size());
     std::copy_n(file.begin(), covered, expected.begin());
     if (c.actionsOnly) {
-      const std::vector<uint8_t> oldBlock = BytesOf(&before->block, sizeof(DeviceStateBlock));
+      const std::vector<uint8_t> oldBlock = ObjectBytes(before->block);
       std::copy(oldBlock.begin(), oldBlock.end(), expected.begin());
     }
     for (std::size_t i = 0; i < kKeyCount; ++i) {
@@ -196,7 +178,7 @@ TEST_F(KeymapFileTest, ParseNeverReadsOrWritesPastItsBuffers) {
 }
 
 TEST_F(KeymapFileTest, FailedSaveKeepsThePreviousFileAndSaysSo) {
-  const std::vector<uint8_t> previous = PatternFile(sizeof(KeymapFile));
+  const std::vector<uint8_t> previous = PatternedBytes(sizeof(KeymapFile));
   WriteAll(File(), previous);
   config_->block.effect = 1;
 

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "config/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace tarsel {
 namespace {

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "device/fake_hid.h"
+#include "support/edited_configuration.h"
+#include "support/fake_hid.h"
 
 namespace tarsel {
 namespace {
@@ -18,7 +19,7 @@ using testing::FakeHidTransport;
 using testing::FakeInterface;
 using testing::Hex;
 using testing::Journal;
-using testing::RecordingClock;
+using testing::VirtualClock;
 using Version = std::array<uint8_t, 4>;
 using Bytes = std::vector<uint8_t>;
 
@@ -30,19 +31,8 @@ std::span<uint8_t> BytesOf(Field& field) {
 // A configuration in which every field the commands touch has a value of its own.
 DeviceStateBlock EditedBlock() {
   DeviceStateBlock block{};
-  block.reportRate = 2;
-  block.responseTime = 4;
-  block.effect = 3;
-  block.speed = 7;
-  block.brightness = 40;
-  block.colorChoice = 8;
-  block.direction = 2;
-  for (std::size_t i = 0; i < kPaletteEntries; ++i) {
-    block.palette[i] = {uint8_t(0x10 + i), uint8_t(0x20 + i), uint8_t(0x30 + i)};
-  }
+  testing::SetEditedSettings(block);
   block.gameMode = 0;
-  block.winLock = 1;
-  block.keyEnable.fill(0xFF);
   auto keyMap = BytesOf(block.keyMap);
   for (std::size_t i = 0; i < keyMap.size(); ++i) keyMap[i] = uint8_t(i * 7);
   for (std::size_t s = 0; s < kMacroSlotCount; ++s) {
@@ -369,7 +359,7 @@ class CommandSetTest : public ::testing::TestWithParam<CommandCase> {
   FakeHidTransport transport_{journal_};
   std::shared_ptr<FakeInterface> command_;
   DeviceLink link_{transport_};
-  RecordingClock clock_{journal_};
+  VirtualClock clock_{PausesInto(journal_)};
   CommandSet commands_{link_, clock_};
 };
 
@@ -468,7 +458,7 @@ TEST(CommandSetSpeed, TravelsAsTenMinusSpeed) {
   transport.AddCommandInterface();
   DeviceLink link(transport);
   ASSERT_TRUE(link.OpenCommandInterface());
-  RecordingClock clock(journal);
+  VirtualClock clock{testing::PausesInto(journal)};
   CommandSet commands(link, clock);
   auto block = std::make_unique<DeviceStateBlock>();
   for (auto [speed, sent] : {std::pair{0, "0A"}, std::pair{9, "01"}}) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "device/fake_hid.h"
+#include "support/fake_hid.h"
 
 namespace tarsel {
 namespace {

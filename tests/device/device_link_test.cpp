@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "device/fake_hid.h"
+#include "support/closed_keyboard.h"
+#include "support/fake_hid.h"
 
 namespace tarsel {
 namespace {
@@ -135,26 +136,11 @@ TEST_F(DeviceLinkTest, InterfaceStaysAbsentWhenNotFoundOrNotOpenable) {
   EXPECT_TRUE(journal_.Entries().empty());
 }
 
-// A keyboard the machine lists but this user may not open; its transport says why.
-class ClosedKeyboard final : public HidTransport {
- public:
-  explicit ClosedKeyboard(std::vector<HidInterfaceInfo> listed) : listed_(std::move(listed)) {}
-  std::vector<HidInterfaceInfo> Enumerate() override { return listed_; }
-  std::unique_ptr<HidDevice> Open(const std::string&) override { return nullptr; }
-  HidOpenProblem DiagnoseOpen(const std::string& path) override {
-    asked.push_back(path);
-    return {true, "Permission denied"};
-  }
-  std::vector<std::string> asked;
-
- private:
-  std::vector<HidInterfaceInfo> listed_;
-};
-
 TEST(DiagnoseCommandInterface, AsksTheTransportAboutTheListedCommandInterfaceOnly) {
   constexpr uint16_t V = kKeyboardVendorId;
   constexpr uint16_t P = kKeyboardProductId;
-  ClosedKeyboard closed({{testing::kFakeEventPath, V, P}, {testing::kFakeCommandPath, V, P}});
+  testing::ClosedKeyboard closed(
+      {{testing::kFakeEventPath, V, P}, {testing::kFakeCommandPath, V, P}});
   DeviceLink link(closed);
   EXPECT_FALSE(link.OpenCommandInterface());
   const HidOpenProblem problem = link.DiagnoseCommandInterface();
@@ -163,7 +149,7 @@ TEST(DiagnoseCommandInterface, AsksTheTransportAboutTheListedCommandInterfaceOnl
   EXPECT_EQ(closed.asked, std::vector<std::string>{testing::kFakeCommandPath});
 
   // Without a command interface there is nothing to ask about: no keyboard, not a closed one.
-  ClosedKeyboard eventOnly({{testing::kFakeEventPath, V, P}});
+  testing::ClosedKeyboard eventOnly({{testing::kFakeEventPath, V, P}});
   DeviceLink eventLink(eventOnly);
   EXPECT_FALSE(eventLink.DiagnoseCommandInterface().permissionDenied);
   EXPECT_TRUE(eventOnly.asked.empty());

@@ -10,7 +10,7 @@
 
 #include "device/command_set.h"
 #include "device/device_link.h"
-#include "device/fake_hid.h"
+#include "support/fake_hid.h"
 
 namespace tarsel {
 namespace {
@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 using testing::FakeHidTransport;
 using testing::FakeInterface;
 using testing::Journal;
-using testing::RecordingClock;
+using testing::VirtualClock;
 
 // Long enough that a test only passes if the reader is woken, not timed out.
 constexpr auto kLongTimeout = 60s;
@@ -29,7 +29,7 @@ class DeviceLinkThreadsTest : public ::testing::Test {
   Journal journal_;
   FakeHidTransport transport_{journal_};
   DeviceLink link_{transport_};
-  RecordingClock clock_{journal_};
+  VirtualClock clock_{PausesInto(journal_)};
 };
 
 TEST_F(DeviceLinkThreadsTest, CloseLinkWakesAThreadWaitingForAPage) {

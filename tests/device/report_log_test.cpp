@@ -14,8 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "config/temp_folder.h"
-#include "device/fake_hid.h"
+#include "support/fake_hid.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace tarsel {
 namespace {
@@ -50,13 +51,6 @@ TEST(ReportLogLine, FailuresToWriteAreNamedByWhoseFaultTheyAre) {
   EXPECT_EQ(DescribeLogFileError(ENOSPC), "the file system refused it (No space left on device)");
 }
 
-std::vector<std::string> Lines(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 class LinkReportLogTest : public ::testing::Test {
  protected:
   Journal journal_;
@@ -89,7 +83,7 @@ TEST_F(LinkReportLogTest, WritesEveryTransferThatHappenedInTheSimulatorsFormat) 
   EXPECT_EQ(link.ReadEvent(report, std::chrono::milliseconds(1000)), HidStatus::Ok);
   EXPECT_EQ(link.ReadEvent(report, std::chrono::milliseconds(1)), HidStatus::TimedOut);
 
-  std::vector<std::string> lines = Lines(path);
+  std::vector<std::string> lines = testing::TextLines(path);
   ASSERT_EQ(lines.size(), 5u);
   const std::regex stamp(R"(^[0-9]+\.[0-9]{6} )");
   for (std::string& line : lines) {
@@ -124,7 +118,7 @@ TEST_F(LinkReportLogTest, AKeyboardThatDoesNotAnswerIsToldOncePerRunOfFailures) 
   EXPECT_EQ(err_.str(),
             "tarselctl: report log: the keyboard did not answer (feature-set failed)\n"
             "tarselctl: report log: the keyboard did not answer (page-read timed out)\n");
-  EXPECT_EQ(Lines(path).size(), 1u);  // only the transfer that happened
+  EXPECT_EQ(testing::TextLines(path).size(), 1u);  // only the transfer that happened
 }
 
 // The listener is always inside an event read when the link closes: that read's end is ours, not

@@ -5,22 +5,15 @@
 #include <utility>
 #include <vector>
 
-#include "fakes/fake_key_source.h"
+#include "support/fake_key_source.h"
+#include "support/recording_sink.h"
 
 namespace tarsel {
 namespace {
 
 using testing::FakeKeySource;
 
-class RecordingSink final : public MessageSink {
- public:
-  void Post(uint32_t m, uintptr_t w, intptr_t l) override { Send(m, w, l); }
-  intptr_t Send(uint32_t m, uintptr_t w, intptr_t l) override {
-    if (m == WM_HOOK_KEY) keys.push_back({static_cast<uint8_t>(w), (l & kKeyReleasedFlag) != 0});
-    return 0;
-  }
-  std::vector<std::pair<uint8_t, bool>> keys;  // code, released
-};
+using testing::RecordingSink;
 
 TEST(KeyboardHookTest, ModesSelectWhatTheWindowReceives) {
   FakeKeySource source;
@@ -31,15 +24,15 @@ TEST(KeyboardHookTest, ModesSelectWhatTheWindowReceives) {
   EXPECT_EQ(source.mode, KeyCaptureMode::PressesOnly);
   source.Press(0x41);
   source.Release(0x41);
-  EXPECT_EQ(window.keys, (std::vector<std::pair<uint8_t, bool>>{{0x41, false}}));
+  EXPECT_EQ(window.HookKeys(), (std::vector<std::pair<int, bool>>{{0x41, false}}));
 
-  window.keys.clear();
+  window.messages.clear();
   ASSERT_TRUE(hook.installhook(window, 1));
   EXPECT_EQ(source.removals, 1) << "installing again first removes the earlier capture";
   EXPECT_EQ(source.mode, KeyCaptureMode::PressesAndReleases);
   source.Press(0xA0);
   source.Release(0xA0);
-  EXPECT_EQ(window.keys, (std::vector<std::pair<uint8_t, bool>>{{0xA0, false}, {0xA0, true}}));
+  EXPECT_EQ(window.HookKeys(), (std::vector<std::pair<int, bool>>{{0xA0, false}, {0xA0, true}}));
 }
 
 TEST(KeyboardHookTest, RemoveOnlyWhatWasInstalled) {

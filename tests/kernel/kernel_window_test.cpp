@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "screen_picture.h"
-#include "skin_folder_fixture.h"
+#include "support/event_loop.h"
+#include "support/file_bytes.h"
+#include "support/program_sandbox.h"
 // Last: the X headers define macros that clash with names in the headers above.
 #include "xtest_user.h"
 
@@ -37,46 +39,12 @@ fs::path LogFolder(const fs::path& fallback) {
   return logs && *logs ? fs::path(logs) : fallback;
 }
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-template <typename Done>
-bool Poll(Done done, int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > ms) return false;
-    QThread::msleep(100);
-  }
-  return true;
-}
-
 // Everything the session shares: the program folder, the simulator, the program, the user.
-struct Session {
+struct Session : ProgramSandbox {
   Session() {
-    runtime = folder.path() / "runtime";
-    home = folder.path() / "home";
-    fs::create_directory(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    fs::create_directory(home);
     fs::create_directory(folder.path() / "control");
     logs = LogFolder(folder.path());
     simLog = logs / "window-sim.log";
-    fs::copy_file(fs::path(TARSEL_PROGRAM_DIR) / "tarsel", folder.path() / "tarsel");
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
-    env.insert("HOME", QString::fromStdString(home.string()));
-    env.remove("XDG_CONFIG_HOME");
-  }
-  ~Session() {
-    program.kill();
-    program.waitForFinished(3000);
-    simulator.terminate();
-    simulator.waitForFinished(5000);
   }
 
   int Run(const QString& tool, const QStringList& args, std::string* out = nullptr) {
@@ -118,7 +86,7 @@ struct Session {
   // What the simulator's --exit-after counts.
   std::size_t HostReports() const { return LogCount({"feature-set", "feature-get", "page-write"}); }
   std::size_t LogCount(const std::vector<std::string>& kinds) const {
-    std::istringstream lines(ReadFile(simLog));
+    std::istringstream lines(testing::ReadText(simLog));
     std::size_t count = 0;
     for (std::string line; std::getline(lines, line);) {
       for (const std::string& kind : kinds) {
@@ -167,10 +135,7 @@ struct Session {
     GrabScreen().save(QString::fromStdString((logs / ("window-" + name + ".png")).string()));
   }
 
-  ProgramFolderWithSkins folder;
-  fs::path runtime, home, logs, simLog;
-  QProcessEnvironment env;
-  QProcess simulator, program;
+  fs::path logs, simLog;
   QPoint mainAt;
   QImage answering;             // the card while the keyboard is connected and answering
   QImage none;                  // the card with no keyboard

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "config/file_bytes.h"
 #include "config/key_table.h"
 #include "config/keymap_file.h"
 #include "config/utf_text.h"
+#include "support/file_bytes.h"
 
 namespace tarsel {
 namespace {

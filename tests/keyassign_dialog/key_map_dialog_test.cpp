@@ -7,11 +7,11 @@
 #include <string>
 
 #include "config/key_table.h"
-#include "fakes/factory_configuration.h"
-#include "fakes/fake_host.h"
-#include "fakes/fake_key_source.h"
-#include "fakes/fake_services.h"
 #include "platform/messages.h"
+#include "support/factory_configuration.h"
+#include "support/fake_host.h"
+#include "support/fake_key_source.h"
+#include "support/fake_services.h"
 
 namespace tarsel {
 namespace {

@@ -7,16 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "fakes/recording_canvas.h"
+#include "support/recording_canvas.h"
+#include "support/recording_sink.h"
 
 namespace tarsel::testing {
 namespace {
-
-class NullSink final : public MessageSink {
- public:
-  void Post(uint32_t, uintptr_t, intptr_t) override {}
-  intptr_t Send(uint32_t, uintptr_t, intptr_t) override { return 0; }
-};
 
 class LightingSectionTest : public ::testing::Test {
  protected:

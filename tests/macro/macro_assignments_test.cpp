@@ -7,8 +7,8 @@
 
 #include "config/key_table.h"
 #include "factory_settings.h"
-#include "fakes/fake_key_capture.h"
-#include "fakes/virtual_clock.h"
+#include "support/fake_key_capture.h"
+#include "support/virtual_clock.h"
 
 namespace tarsel {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fakes/fake_key_capture.h"
-#include "fakes/virtual_clock.h"
+#include "support/fake_key_capture.h"
+#include "support/virtual_clock.h"
 
 namespace tarsel {
 namespace {

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "config/file_bytes.h"
-#include "config/temp_folder.h"
 #include "macro/event_string.h"
+#include "support/file_bytes.h"
+#include "support/patterned_bytes.h"
+#include "support/temp_folder.h"
 
 namespace tarsel {
 namespace {
@@ -17,17 +18,6 @@ using testing::GoldenBytes;
 using testing::ReadAll;
 using testing::TempFolder;
 using testing::WriteAll;
-
-std::vector<uint8_t> BytesOf(const MacroLibrary& library) {
-  const auto* p = reinterpret_cast<const uint8_t*>(&library);
-  return {p, p + sizeof(library)};
-}
-
-std::vector<uint8_t> PatternFile(std::size_t size) {
-  std::vector<uint8_t> bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = uint8_t(1 + (i * 13) % 255);
-  return bytes;
-}
 
 TEST(MacroRecord, NameIsLittleEndianUtf16CutToItsField) {
   MacroRecord record{};
@@ -83,14 +73,14 @@ TEST_F(MacroFileTest, FirstStartCreatesAnEmptyLibraryFile) {
 TEST_F(MacroFileTest, FilesOfAnyLengthFillWhatTheyHoldAndTheRestIsZero) {
   for (std::size_t size : {0, 1000, 169860, 200000}) {
     SCOPED_TRACE(size);
-    const std::vector<uint8_t> file = PatternFile(size);
+    const std::vector<uint8_t> file = testing::PatternedBytes(size, 1);
     WriteAll(File(), file);
     std::memset(library_.get(), 0xEE, sizeof(MacroLibrary));
     EXPECT_EQ(LoadMacroFile(*library_, folder_.path()).outcome, MacroLoadOutcome::Loaded);
 
     std::vector<uint8_t> expected(sizeof(MacroLibrary), 0);
     std::copy_n(file.begin(), std::min(size, expected.size()), expected.begin());
-    EXPECT_EQ(BytesOf(*library_), expected);
+    EXPECT_EQ(testing::ObjectBytes(*library_), expected);
   }
 }
 
@@ -100,11 +90,11 @@ TEST_F(MacroFileTest, SaveWritesTheWholeLibraryAndLoadReadsItBack) {
   library_->records[189].reserved = 0;
   library_->records[189].displayEvents[5] = 9;
   ASSERT_TRUE(SaveMacroFile(*library_, folder_.path()).ok());
-  EXPECT_EQ(ReadAll(File()), BytesOf(*library_));
+  EXPECT_EQ(ReadAll(File()), testing::ObjectBytes(*library_));
 
   auto loaded = std::make_unique<MacroLibrary>();
   EXPECT_EQ(LoadMacroFile(*loaded, folder_.path()).outcome, MacroLoadOutcome::Loaded);
-  EXPECT_EQ(BytesOf(*loaded), BytesOf(*library_));
+  EXPECT_EQ(testing::ObjectBytes(*loaded), testing::ObjectBytes(*library_));
 }
 
 // Two macros recorded the way the recorder writes them: tests/data/MacroDefine.bin.
@@ -159,7 +149,7 @@ TEST_F(MacroFileTest, RecordedMacrosGiveTheGoldenFileAndItsPackedSlot) {
 }
 
 TEST_F(MacroFileTest, FailedSaveKeepsThePreviousFile) {
-  const std::vector<uint8_t> previous = PatternFile(169860);
+  const std::vector<uint8_t> previous = testing::PatternedBytes(169860, 1);
   WriteAll(File(), previous);
   const FileStatus missingFolder = SaveMacroFile(*library_, folder_.path() / "gone/");
   EXPECT_EQ(missingFolder.error, FileError::CannotOpen);

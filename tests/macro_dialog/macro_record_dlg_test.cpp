@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "fakes/fake_host.h"
-#include "fakes/fake_key_source.h"
-#include "fakes/fake_services.h"
-#include "fakes/virtual_clock.h"
 #include "platform/messages.h"
+#include "support/fake_host.h"
+#include "support/fake_key_source.h"
+#include "support/fake_services.h"
+#include "support/virtual_clock.h"
 
 namespace tarsel {
 namespace {

@@ -16,7 +16,7 @@ class ContentClickTest : public ContentTest {
 
 TEST_F(ContentClickTest, AClickThatClosesAPopUpDoesNothingElse) {
   const Point esc = KeyCentre(0);
-  mainDialogs.assignment = PendingAssignment{};
+  dialogPorts.assignment = PendingAssignment{};
 
   host.Click(940, 10);  // help
   ASSERT_TRUE(state().helpPanelOpen);
@@ -33,14 +33,14 @@ TEST_F(ContentClickTest, AClickThatClosesAPopUpDoesNothingElse) {
   host.Click(esc.x, esc.y);
   EXPECT_FALSE(state().responseListOpen);
 
-  EXPECT_TRUE(mainDialogs.keyRequests.empty());
+  EXPECT_TRUE(dialogPorts.keyRequests.empty());
   EXPECT_TRUE(device.calls.empty());
   EXPECT_EQ(block().effect, FactorySettings().effect);
   EXPECT_EQ(block().responseTime, FactorySettings().responseTime);
 
   // With nothing open the same key click does reach the key.
   host.Click(esc.x, esc.y);
-  EXPECT_EQ(mainDialogs.keyRequests.size(), 1u);
+  EXPECT_EQ(dialogPorts.keyRequests.size(), 1u);
 }
 
 TEST_F(ContentClickTest, HelpPanelRows) {
@@ -107,9 +107,9 @@ TEST_F(ContentClickTest, HeadersFoldAndTheMacroButtonFollows) {
   EXPECT_FALSE(dlg.brightnessSlider().IsVisible());
   EXPECT_EQ(host.lastFrame.FindImage("MacroButton3.png")->y, 150);
   host.Click(100, 350);  // where the macro button was
-  EXPECT_EQ(mainDialogs.macroRuns, 0);
+  EXPECT_EQ(dialogPorts.macroRuns, 0);
   host.Click(100, 155);
-  EXPECT_EQ(mainDialogs.macroRuns, 1);
+  EXPECT_EQ(dialogPorts.macroRuns, 1);
   host.Click(100, 120);
   EXPECT_FALSE(state().lightingCollapsed);
 
@@ -226,13 +226,13 @@ TEST_F(ContentClickTest, ViewSwitchDecidesWhatAKeyClickDoes) {
   EXPECT_TRUE(state().colorEditView);
   host.Click(esc.x, esc.y);
   EXPECT_EQ(dialogs.colourInitials.size(), 1u);
-  EXPECT_TRUE(mainDialogs.keyRequests.empty());
+  EXPECT_TRUE(dialogPorts.keyRequests.empty());
 
   host.Click(35, 205);  // Keymap
   EXPECT_FALSE(state().colorEditView);
   host.Click(esc.x, esc.y);
   EXPECT_EQ(dialogs.colourInitials.size(), 1u);
-  EXPECT_EQ(mainDialogs.keyRequests.size(), 1u);
+  EXPECT_EQ(dialogPorts.keyRequests.size(), 1u);
 }
 
 }  // namespace

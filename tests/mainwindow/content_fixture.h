@@ -14,21 +14,20 @@
 #include "config/key_rects.h"
 #include "config/key_table.h"
 #include "config/keymap_file.h"
-#include "fakes/factory_configuration.h"
-#include "fakes/fake_app_services.h"
-#include "fakes/fake_dialog_ports.h"
-#include "fakes/fake_host.h"
-#include "fakes/fake_keyboard_session.h"
-#include "macro/macro_library.h"
 #include "main_window_fixture.h"
 #include "mainwindow/keyboard_session.h"
-#include "mainwindow/main_window.h"
+#include "support/factory_configuration.h"
+#include "support/fake_host.h"
+#include "support/main_window_rig.h"
+#include "support/temp_folder.h"
 
 namespace tarsel::testing {
 
-class ContentTest : public ::testing::Test, protected FakeServices {
+class ContentTest : public ::testing::Test, protected MainWindowRig<TempFolder, FakeWindowFactory> {
  protected:
-  ContentTest() { dlg.Attach(host); }
+  ContentTest() : MainWindowRig([this](std::chrono::milliseconds d) { pauses.push_back(d); }) {
+    dlg.Attach(host);
+  }
   // Start-up with the keyboard's state already in keymap.bin, so the window shows it.
   void Start(const std::function<void(Configuration&)>& edit = {}) {
     Configuration initial;
@@ -48,16 +47,7 @@ class ContentTest : public ::testing::Test, protected FakeServices {
                            saved ? config->savedStore : config->store);
   }
 
-  TempFolder folder;
-  FakeWindowFactory windows;
-  FakeKeyboardSession device;
-  FakeMainDialogs mainDialogs;
   std::vector<std::chrono::milliseconds> pauses;
-  AppServices services = With(windows, device, folder.path());
-  std::unique_ptr<Configuration> config = std::make_unique<Configuration>();
-  std::unique_ptr<MacroLibrary> library = std::make_unique<MacroLibrary>();
-  CVelkanDlg dlg{services, *config, *library, mainDialogs.Ports(),
-                 [this](std::chrono::milliseconds d) { pauses.push_back(d); }};
   FakeWindowHost host{dlg};
 };
 

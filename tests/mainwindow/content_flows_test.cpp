@@ -208,11 +208,11 @@ TEST_F(ContentFlowTest, DefaultThatTheKeyboardDidNotConfirmKeepsTheSavedState) {
 TEST_F(ContentFlowTest, MacroManagerOkPacksSlotsAndWritesBothFiles) {
   std::filesystem::remove(folder.path() / kMacroFileName);
   Click(kMacro);  // cancelled
-  EXPECT_EQ(mainDialogs.macroRuns, 1);
+  EXPECT_EQ(dialogPorts.macroRuns, 1);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / kMacroFileName));
 
-  mainDialogs.macroOk = true;
-  mainDialogs.onMacroManager = [this] {
+  dialogPorts.macroOk = true;
+  dialogPorts.onMacroManager = [this] {
     library->records[0].SetName(u"Combo");
     library->records[0].SetLoopCount(0x0102);
     library->records[0].deviceEvents[0] = 0x04;
@@ -236,10 +236,10 @@ TEST_F(ContentFlowTest, KeysFollowTheirMacrosWhenTheManagerMovedOrDeletedThem) {
     config->store.records[k].data[2] = slot;
     block().keyMap[MapEntryIndex(KeyTable[k].position)] = {4, 1, slot, 0};
   }
-  mainDialogs.macroOk = true;
-  mainDialogs.macroMoves[0] = {true, 0};
-  mainDialogs.macroMoves[1] = {true, std::nullopt};
-  mainDialogs.macroMoves[2] = {true, 1};
+  dialogPorts.macroOk = true;
+  dialogPorts.macroMoves[0] = {true, 0};
+  dialogPorts.macroMoves[1] = {true, std::nullopt};
+  dialogPorts.macroMoves[2] = {true, 1};
   Click(kMacro);
   EXPECT_EQ(block().keyMap[MapEntryIndex(KeyTable[10].position)], (KeyMapEntry{4, 1, 0, 0}));
   EXPECT_EQ(block().keyMap[MapEntryIndex(KeyTable[11].position)], KeyTable[11].defaultEntry);
@@ -259,9 +259,9 @@ class UnreadableMacroFileTest : public ContentTest {
 };
 
 TEST_F(UnreadableMacroFileTest, IsReportedAndNeverReplacedByAnEmptyLibrary) {
-  mainDialogs.macroOk = true;
+  dialogPorts.macroOk = true;
   host.Click(kMacro.x, kMacro.y);
-  EXPECT_EQ(mainDialogs.macroRuns, 0);
+  EXPECT_EQ(dialogPorts.macroRuns, 0);
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_NE(dialogs.shown[0].text.find(u"MacroDefine.bin cannot be read"), std::u16string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(folder.path() / kMacroFileName));
@@ -272,14 +272,14 @@ TEST_F(UnreadableMacroFileTest, IsReportedAndNeverReplacedByAnEmptyLibrary) {
   stored.records[0].SetName(u"Kept");
   ASSERT_TRUE(SaveMacroFile(stored, folder.path()).ok());
   host.Click(kMacro.x, kMacro.y);
-  EXPECT_EQ(mainDialogs.macroRuns, 1);
+  EXPECT_EQ(dialogPorts.macroRuns, 1);
   EXPECT_EQ(library->records[0].Name(), u"Kept");
 }
 
 TEST_F(ContentFlowTest, ProfileRunsTheManagerThenRefreshesWithoutReadingTheKeyboard) {
   Click(kProfile);
-  ASSERT_EQ(mainDialogs.profileRects.size(), 1u);
-  EXPECT_EQ(mainDialogs.profileRects[0], host.ScreenRect());
+  ASSERT_EQ(dialogPorts.profileRects.size(), 1u);
+  EXPECT_EQ(dialogPorts.profileRects[0], host.ScreenRect());
   EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(50)});
   // Neither the lighting nor the report rate is read: a loaded profile's stay for Save to send.
   EXPECT_EQ(device.calls, std::vector<std::string>{"TakeDeviceState"});

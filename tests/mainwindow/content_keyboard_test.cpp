@@ -90,18 +90,18 @@ TEST_F(ContentKeyboardTest, ChangedKeysAreLitButNeverTheWindowsKey) {
 TEST_F(ContentKeyboardTest, KeyClickRunsTheDialogOnTheStoredRecordsAndCompilesItsChoice) {
   Start([](Configuration& c) { c.store.records[kA].kind = KindBasic; });
   config->store.records[kA].kind = KindSingle;  // differs from keymap.bin: reloaded before the run
-  mainDialogs.onKeyDialog = [this] { EXPECT_EQ(config->store.records[kA].kind, KindBasic); };
+  dialogPorts.onKeyDialog = [this] { EXPECT_EQ(config->store.records[kA].kind, KindBasic); };
   PendingAssignment single;
   single.kind = KindSingle;
   single.count = 1;
   single.keys[0] = 0x42;  // "B"
   single.keyEnabled = 0;
-  mainDialogs.assignment = single;
+  dialogPorts.assignment = single;
 
   const Point a = KeyCentre(kA);
   host.Click(a.x, a.y);
-  ASSERT_EQ(mainDialogs.keyRequests.size(), 1u);
-  const KeyAssignmentRequest& r = mainDialogs.keyRequests[0];
+  ASSERT_EQ(dialogPorts.keyRequests.size(), 1u);
+  const KeyAssignmentRequest& r = dialogPorts.keyRequests[0];
   EXPECT_EQ(r.keyIndex, kA);
   EXPECT_EQ(r.keyCode, 0x41);
   EXPECT_EQ(r.usage, dlg.keyLabels().UsageOf(0x41));
@@ -120,7 +120,7 @@ TEST_F(ContentKeyboardTest, CancelledDialogChangesNothingAndWinFnOpenNothing) {
   const std::vector<uint8_t> before = KeymapBytes();
   const Point a = KeyCentre(kA);
   host.Click(a.x, a.y);
-  EXPECT_EQ(mainDialogs.keyRequests.size(), 1u);
+  EXPECT_EQ(dialogPorts.keyRequests.size(), 1u);
   EXPECT_EQ(KeymapBytes(), before);
   EXPECT_FALSE(state().keyChanged[kA]);
 
@@ -128,7 +128,7 @@ TEST_F(ContentKeyboardTest, CancelledDialogChangesNothingAndWinFnOpenNothing) {
     const Point p = KeyCentre(k);
     host.Click(p.x, p.y);
   }
-  EXPECT_EQ(mainDialogs.keyRequests.size(), 1u);
+  EXPECT_EQ(dialogPorts.keyRequests.size(), 1u);
   EXPECT_EQ(state().hoveredKey, kNoKey);
 }
 
@@ -136,10 +136,10 @@ TEST_F(ContentKeyboardTest, KeyClickWithoutKeymapFileKeepsTheLiveRecords) {
   Start();
   config->store.records[kA].kind = KindMacro;
   std::filesystem::remove(folder.path() / kKeymapFileName);
-  mainDialogs.onKeyDialog = [this] { EXPECT_EQ(config->store.records[kA].kind, KindMacro); };
+  dialogPorts.onKeyDialog = [this] { EXPECT_EQ(config->store.records[kA].kind, KindMacro); };
   const Point a = KeyCentre(kA);
   host.Click(a.x, a.y);
-  EXPECT_EQ(mainDialogs.keyRequests.size(), 1u);
+  EXPECT_EQ(dialogPorts.keyRequests.size(), 1u);
   EXPECT_EQ(config->store.records[kA].kind, KindMacro);
   EXPECT_EQ(config->store.records[0].keyCode, KeyTable[0].defaultKeyCode);
 }
@@ -222,7 +222,7 @@ TEST_F(ContentKeyboardTest, EachLayoutKeepsItsOwnColours) {
   const Point a = KeyCentre(kA);
   host.Click(a.x, a.y);
   EXPECT_TRUE(dialogs.colourInitials.empty());
-  EXPECT_TRUE(mainDialogs.keyRequests.empty());
+  EXPECT_TRUE(dialogPorts.keyRequests.empty());
 }
 
 }  // namespace

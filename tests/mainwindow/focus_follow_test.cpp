@@ -9,13 +9,13 @@
 #include <sstream>
 
 #include "config/keymap_file.h"
-#include "fakes/factory_configuration.h"
-#include "fakes/fake_file_watch.h"
-#include "fakes/fake_focus_source.h"
 #include "main_window_fixture.h"
 #include "platform/messages.h"
 #include "profiles/follow_focus_settings.h"
 #include "profiles/profile_folder.h"
+#include "support/factory_configuration.h"
+#include "support/fake_file_watch.h"
+#include "support/fake_focus_source.h"
 
 namespace tarsel::testing {
 namespace {

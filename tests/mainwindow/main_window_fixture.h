@@ -6,19 +6,15 @@
 #include <filesystem>
 #include <memory>
 
-#include "config/file_bytes.h"
-#include "config/temp_folder.h"
-#include "fakes/fake_app_services.h"
-#include "fakes/fake_dialog_ports.h"
-#include "fakes/fake_host.h"
-#include "fakes/fake_keyboard_session.h"
-#include "macro/macro_library.h"
-#include "mainwindow/app_services.h"
-#include "mainwindow/main_window.h"
+#include "support/fake_host.h"
+#include "support/file_bytes.h"
+#include "support/main_window_rig.h"
+#include "support/temp_folder.h"
 
 namespace tarsel::testing {
 
-class MainWindowTest : public ::testing::Test, protected FakeServices {
+class MainWindowTest : public ::testing::Test,
+                       protected MainWindowRig<TempFolder, FakeWindowFactory> {
  protected:
   void Start() {
     dlg.Attach(host);
@@ -26,14 +22,6 @@ class MainWindowTest : public ::testing::Test, protected FakeServices {
   }
   std::filesystem::path Keymap() const { return folder.path() / "keymap.bin"; }
 
-  TempFolder folder;
-  FakeWindowFactory windows;
-  FakeKeyboardSession device;
-  AppServices services = With(windows, device, folder.path());
-  std::unique_ptr<Configuration> config = std::make_unique<Configuration>();
-  std::unique_ptr<MacroLibrary> library = std::make_unique<MacroLibrary>();
-  FakeMainDialogs dialogPorts;
-  CVelkanDlg dlg{services, *config, *library, dialogPorts.Ports()};
   FakeWindowHost host{dlg};
 };
 

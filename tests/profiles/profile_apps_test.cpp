@@ -7,24 +7,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "config/file_bytes.h"
-#include "config/in_range_bytes.h"
 #include "config/keymap_file.h"
-#include "config/temp_folder.h"
 #include "profiles/profile_shelf.h"
+#include "support/file_bytes.h"
+#include "support/patterned_bytes.h"
+#include "support/temp_folder.h"
 
 namespace tarsel {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::TempFolder;
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void WriteText(const fs::path& file, std::string_view text) {
   std::ofstream(file, std::ios::binary) << text;
@@ -90,13 +83,13 @@ TEST(AppList, FilesAreEditedWholeAndRemovedWhenNothingIsLeft) {
     return [apps](std::string_view text) { return RemoveApps(text, apps); };
   };
   ASSERT_TRUE(EditAppListFile(file, add({"hl2_linux", "/usr/bin/foo"})).ok());
-  EXPECT_EQ(ReadText(file), "hl2_linux\n/usr/bin/foo\n");
+  EXPECT_EQ(testing::ReadText(file), "hl2_linux\n/usr/bin/foo\n");
   ASSERT_TRUE(EditAppListFile(file, remove({"hl2_linux", "/usr/bin/foo"})).ok());
   EXPECT_FALSE(fs::exists(file));
   // Comments keep the file.
   WriteText(file, "# none yet\nfoo\n");
   ASSERT_TRUE(EditAppListFile(file, remove({"foo"})).ok());
-  EXPECT_EQ(ReadText(file), "# none yet\n");
+  EXPECT_EQ(testing::ReadText(file), "# none yet\n");
 
   // A list that cannot be read is reported, and nothing is written over it.
   fs::remove(file);
@@ -182,14 +175,14 @@ TEST_F(AppBindingsTest, AListFollowsItsProfile) {
   const auto row = [&](std::u16string_view name) { return shelf_.Find(name); };
 
   ASSERT_TRUE(shelf_.Copy(row(u"Game"), u"Copy of").ok());
-  EXPECT_EQ(ReadText(Apps("Copy of Game")), "# mine\nhl2_linux\n");
+  EXPECT_EQ(testing::ReadText(Apps("Copy of Game")), "# mine\nhl2_linux\n");
   ASSERT_TRUE(shelf_.Copy(row(u"work"), u"Copy of").ok());
   EXPECT_FALSE(fs::exists(Apps("Copy of work")));  // nothing to carry, nothing made
 
   WriteText(Apps("Renamed"), "stray\n");  // left by hand under the new name
   ASSERT_TRUE(shelf_.Rename(*row(u"Game"), u"Renamed").ok());
   EXPECT_FALSE(fs::exists(Apps("Game")));
-  EXPECT_EQ(ReadText(Apps("Renamed")), "# mine\nhl2_linux\n");
+  EXPECT_EQ(testing::ReadText(Apps("Renamed")), "# mine\nhl2_linux\n");
   WriteText(Apps("Other"), "stray\n");
   ASSERT_TRUE(shelf_.Rename(*row(u"work"), u"Other").ok());
   EXPECT_FALSE(fs::exists(Apps("Other")));  // the renamed profile lists what it listed: nothing
@@ -208,7 +201,7 @@ TEST_F(AppBindingsTest, ARenameWhoseListCannotMoveKeepsTheOldName) {
   EXPECT_EQ(result.outcome, ProfileOutcome::FileFailed);
   EXPECT_TRUE(shelf_.Find(u"Game").has_value());
   EXPECT_FALSE(shelf_.Find(u"New").has_value());
-  EXPECT_EQ(ReadText(Apps("Game")), "hl2_linux\n");
+  EXPECT_EQ(testing::ReadText(Apps("Game")), "hl2_linux\n");
 }
 
 }  // namespace

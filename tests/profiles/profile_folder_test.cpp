@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "config/file_bytes.h"
-#include "config/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace tarsel {
 namespace {

@@ -7,26 +7,19 @@
 #include <memory>
 #include <random>
 
-#include "config/file_bytes.h"
-#include "config/in_range_bytes.h"
 #include "config/keymap_file.h"
-#include "config/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/patterned_bytes.h"
+#include "support/temp_folder.h"
 
 namespace tarsel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::PatternedProfile;
 using testing::ReadAll;
 using testing::TempFolder;
 using testing::WriteAll;
-
-// A whole profile whose bytes all differ from their neighbours, seeded so two differ almost
-// everywhere; its settings are in range, as in any configuration.
-std::vector<uint8_t> PatternProfile(std::size_t size, uint8_t seed) {
-  std::vector<uint8_t> bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = uint8_t((i * 7 + i / 251 + seed) | 1);
-  return testing::WithSettingsInRange(std::move(bytes));
-}
 
 // The key codes of records 0..107 are stamped on every import, as on every load of keymap.bin.
 std::vector<uint8_t> WithKeyCodes(std::vector<uint8_t> bytes) {
@@ -47,14 +40,15 @@ class ProfileShelfTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(shelf_.Open().ok());
-    live_ = PatternProfile(sizeof(KeymapFile), 3);
+    live_ = PatternedProfile(sizeof(KeymapFile), 3);
     ParseKeymapBytes(live_, config_->block, config_->store, false);
   }
   // Profiles with the given names, each holding its own pattern.
   void Make(std::initializer_list<const char*> names) {
     uint8_t seed = 40;
     for (const char* name : names)
-      WriteAll(folder_ / (std::string(name) + ".bin"), PatternProfile(sizeof(KeymapFile), seed++));
+      WriteAll(folder_ / (std::string(name) + ".bin"),
+               PatternedProfile(sizeof(KeymapFile), seed++));
     shelf_.Rescan();
   }
   std::vector<uint8_t> LiveBytes() const { return SerializeKeymap(config_->block, config_->store); }
@@ -150,7 +144,7 @@ TEST_F(ProfileShelfTest, SaveWritesTheLivePairIntoTheProfileAndTheExport) {
 TEST_F(ProfileShelfTest, LoadImportsIntoTheLivePairAndTheSelectedProfile) {
   Make({"Game"});
   const fs::path full = temp_.path() / "full.bin";
-  const std::vector<uint8_t> imported = PatternProfile(sizeof(KeymapFile), 90);
+  const std::vector<uint8_t> imported = PatternedProfile(sizeof(KeymapFile), 90);
   WriteAll(full, imported);
   ASSERT_TRUE(shelf_.Load(0, full, *config_).ok());
   EXPECT_EQ(LiveBytes(), WithKeyCodes(imported));
@@ -158,7 +152,7 @@ TEST_F(ProfileShelfTest, LoadImportsIntoTheLivePairAndTheSelectedProfile) {
 
   // A block-only file replaces the block and keeps the live store.
   const fs::path blockOnly = temp_.path() / "block.bin";
-  const std::vector<uint8_t> block = PatternProfile(10060, 120);
+  const std::vector<uint8_t> block = PatternedProfile(10060, 120);
   WriteAll(blockOnly, block);
   const ActionStore storeBefore = config_->store;
   ASSERT_TRUE(shelf_.Load(0, blockOnly, *config_).ok());
@@ -172,9 +166,9 @@ TEST_F(ProfileShelfTest, LoadOfAStrayOrEmptyFileChangesNothing) {
   const std::vector<uint8_t> profileBefore = ReadAll(folder_ / "Game.bin");
   std::vector<uint8_t> emptyWithStore(206920, 0);
   emptyWithStore[10060] = 7;  // a store does not make an empty block a configuration
-  std::vector<uint8_t> effectA9 = PatternProfile(10060, 5);
+  std::vector<uint8_t> effectA9 = PatternedProfile(10060, 5);
   effectA9[offsetof(DeviceStateBlock, effect)] = 0xA9;
-  std::vector<uint8_t> kind9 = PatternProfile(206920, 5);
+  std::vector<uint8_t> kind9 = PatternedProfile(206920, 5);
   kind9[sizeof(DeviceStateBlock) + 30 * sizeof(ActionRecord) + 1] = 9;
   const struct {
     const char* what;
@@ -182,9 +176,9 @@ TEST_F(ProfileShelfTest, LoadOfAStrayOrEmptyFileChangesNothing) {
     ProfileOutcome outcome;
   } cases[] = {
       {"nothing", {}, ProfileOutcome::NotAProfile},
-      {"one short of a block", PatternProfile(10059, 1), ProfileOutcome::NotAProfile},
-      {"between the sizes", PatternProfile(10061, 1), ProfileOutcome::NotAProfile},
-      {"one over a whole file", PatternProfile(206921, 1), ProfileOutcome::NotAProfile},
+      {"one short of a block", PatternedProfile(10059, 1), ProfileOutcome::NotAProfile},
+      {"between the sizes", PatternedProfile(10061, 1), ProfileOutcome::NotAProfile},
+      {"one over a whole file", PatternedProfile(206921, 1), ProfileOutcome::NotAProfile},
       {"new profile", std::vector<uint8_t>(10060, 0), ProfileOutcome::EmptyProfile},
       {"empty block with a store", emptyWithStore, ProfileOutcome::EmptyProfile},
       {"random bytes of a whole file", RandomBytes(206920), ProfileOutcome::OutOfRange},
@@ -214,7 +208,7 @@ TEST_F(ProfileShelfTest, LoadTakesWhatSaveWrote) {
   const fs::path exported = temp_.path() / "export.bin";
   ASSERT_TRUE(shelf_.Save(0, *config_, exported).ok());
   const std::vector<uint8_t> saved = LiveBytes();
-  ParseKeymapBytes(PatternProfile(sizeof(KeymapFile), 99), config_->block, config_->store, false);
+  ParseKeymapBytes(PatternedProfile(sizeof(KeymapFile), 99), config_->block, config_->store, false);
   for (const fs::path& file : {exported, folder_ / "Game.bin"}) {
     ASSERT_TRUE(shelf_.Load(1, file, *config_).ok()) << file;
     EXPECT_EQ(LiveBytes(), WithKeyCodes(saved));
@@ -269,7 +263,7 @@ TEST_F(ProfileShelfTest, SaveRefusesToExportOntoTheProgramsOwnFiles) {
 TEST_F(ProfileShelfTest, LoadThatCannotStoreTheProfileLeavesTheLivePair) {
   Make({"Game"});
   const fs::path file = temp_.path() / "import.bin";
-  WriteAll(file, PatternProfile(sizeof(KeymapFile), 77));
+  WriteAll(file, PatternedProfile(sizeof(KeymapFile), 77));
   // A non-empty folder where the profile's file was cannot be replaced.
   fs::remove(folder_ / "Game.bin");
   fs::create_directories(folder_ / "Game.bin" / "inside");

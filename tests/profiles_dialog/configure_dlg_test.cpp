@@ -8,12 +8,13 @@
 #include <functional>
 #include <memory>
 
-#include "config/file_bytes.h"
 #include "config/keymap_file.h"
-#include "config/temp_folder.h"
-#include "fakes/fake_host.h"
-#include "fakes/fake_services.h"
 #include "platform/messages.h"
+#include "support/fake_host.h"
+#include "support/fake_services.h"
+#include "support/file_bytes.h"
+#include "support/idle_window.h"
+#include "support/temp_folder.h"
 
 namespace tarsel {
 namespace {
@@ -23,20 +24,10 @@ using testing::DrawCall;
 using testing::FakeDialogs;
 using testing::FakeWindowFactory;
 using testing::FakeWindowHost;
+using testing::IdleWindow;
 using testing::ReadAll;
 using testing::TempFolder;
 using testing::WriteAll;
-
-// The main window, as far as the dialog sees it.
-class MainWindowStandIn final : public WindowHandler {
- public:
-  SkinSource Skin() const override { return {}; }
-  void OnPaint(Canvas&) override {}
-  void OnMouseDown(MouseButton, int, int) override {}
-  void OnMouseUp(MouseButton, int, int) override {}
-  void OnMouseMove(int, int, bool) override {}
-  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
-};
 
 constexpr Point kFirstRow{100, 40};
 constexpr Point kSecondRow{100, 55};
@@ -97,7 +88,7 @@ class ConfigureDlgTest : public ::testing::Test {
   TempFolder temp_;
   FakeWindowFactory windows_;
   FakeDialogs dialogs_;
-  MainWindowStandIn mainWindow_;
+  IdleWindow mainWindow_;
   FakeWindowHost mainHost_{mainWindow_};
   std::unique_ptr<Configuration> config_ = std::make_unique<Configuration>();
   CConfigureDlg dlg_{windows_, dialogs_, temp_.path(), "/home/user"};

@@ -8,12 +8,13 @@
 #include <functional>
 #include <sstream>
 
-#include "config/file_bytes.h"
-#include "config/temp_folder.h"
-#include "fakes/fake_host.h"
-#include "fakes/fake_services.h"
 #include "profiles/profile_apps.h"
 #include "profiles_dialog/configure_dlg.h"
+#include "support/fake_host.h"
+#include "support/fake_services.h"
+#include "support/file_bytes.h"
+#include "support/idle_window.h"
+#include "support/temp_folder.h"
 
 namespace tarsel {
 namespace {
@@ -23,29 +24,13 @@ using testing::DrawCall;
 using testing::FakeDialogs;
 using testing::FakeWindowFactory;
 using testing::FakeWindowHost;
+using testing::IdleWindow;
 using testing::TempFolder;
-
-class OwnerStandIn final : public WindowHandler {
- public:
-  SkinSource Skin() const override { return {}; }
-  void OnPaint(Canvas&) override {}
-  void OnMouseDown(MouseButton, int, int) override {}
-  void OnMouseUp(MouseButton, int, int) override {}
-  void OnMouseMove(int, int, bool) override {}
-  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
-};
 
 constexpr Point kFirstRow{100, 40};
 constexpr Point kCloseBox{255, 17};
 constexpr Point kAddButton{40, 600};
 constexpr Point kRemoveButton{210, 600};
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class ProfileAppsDlgTest : public ::testing::Test {
  protected:
@@ -84,7 +69,7 @@ class ProfileAppsDlgTest : public ::testing::Test {
   fs::path apps_ = configure_ / "Work.apps";
   FakeWindowFactory windows_;
   FakeDialogs dialogs_;
-  OwnerStandIn owner_;
+  IdleWindow owner_;
   FakeWindowHost ownerHost_{owner_};
   CProfileAppsDlg dlg_{windows_, dialogs_, configure_, "/home/user"};
 };
@@ -115,7 +100,7 @@ TEST_F(ProfileAppsDlgTest, AddsByPickerAndByNameEditsAndRemovesKeepingTheFilesOw
     host.Click(kFirstRow.x, kFirstRow.y);
     host.Click(kRemoveButton.x, kRemoveButton.y);
   });
-  EXPECT_EQ(ReadText(apps_), "# mine\nsupertux2\nvim\n");
+  EXPECT_EQ(testing::ReadText(apps_), "# mine\nsupertux2\nvim\n");
   EXPECT_TRUE(dialogs_.shown.empty());
 }
 
@@ -181,7 +166,7 @@ TEST_F(ProfileAppsDlgTest, RefusesWhatNoApplicationIsAndTellsOfAnEarlierProfile)
         EXPECT_EQ(Rows(), std::vector<std::u16string>{u"hl2_linux"});
       },
       Language::Chinese);
-  EXPECT_EQ(ReadText(apps_), "hl2_linux\n");
+  EXPECT_EQ(testing::ReadText(apps_), "hl2_linux\n");
 }
 
 TEST_F(ProfileAppsDlgTest, TheProfileManagersMenuOpensTheListOfTheSelectedProfile) {

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <memory>
 
-#include "config/file_bytes.h"
-#include "config/in_range_bytes.h"
 #include "config/keymap_file.h"
-#include "config/temp_folder.h"
 #include "config/utf_text.h"
-#include "fakes/factory_configuration.h"
-#include "fakes/fake_services.h"
+#include "support/factory_configuration.h"
+#include "support/fake_services.h"
+#include "support/file_bytes.h"
+#include "support/patterned_bytes.h"
+#include "support/temp_folder.h"
 
 namespace tarsel {
 namespace {
@@ -25,12 +25,6 @@ using testing::FakeDialogs;
 using testing::ReadAll;
 using testing::TempFolder;
 using testing::WriteAll;
-
-std::vector<uint8_t> Pattern(std::size_t size, uint8_t seed) {
-  std::vector<uint8_t> bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = uint8_t((i * 13 + seed) | 1);
-  return testing::WithSettingsInRange(std::move(bytes));
-}
 
 class ProfileCommandsTest : public ::testing::Test {
  protected:
@@ -44,7 +38,8 @@ class ProfileCommandsTest : public ::testing::Test {
   void Make(std::initializer_list<const char*> names) {
     uint8_t seed = 1;
     for (const char* name : names) {
-      WriteAll(folder_ / (std::string(name) + ".bin"), Pattern(sizeof(KeymapFile), seed++));
+      WriteAll(folder_ / (std::string(name) + ".bin"),
+               testing::PatternedProfile(sizeof(KeymapFile), seed++));
     }
     shelf_.Rescan();
   }
@@ -124,7 +119,7 @@ TEST_F(ProfileCommandsTest, LoadOfAnEmptyOrStrayFileSaysWhyAndKeepsEverything) {
   const fs::path empty = folder_ / "Profile_1.bin";
   WriteAll(empty, std::vector<uint8_t>(10060, 0));
   const fs::path stray = temp_.path() / "song.bin";
-  WriteAll(stray, Pattern(4000, 9));
+  WriteAll(stray, testing::PatternedProfile(4000, 9));
   const struct {
     fs::path file;
     std::u16string says;
@@ -150,9 +145,9 @@ TEST_F(ProfileCommandsTest, LoadOfAFileWithASettingOutOfRangeNamesTheSetting) {
   Make({"Game"});
   const std::vector<uint8_t> stored = ReadAll(folder_ / "Game.bin");
   const std::vector<uint8_t> live = Live();
-  std::vector<uint8_t> effect = Pattern(sizeof(KeymapFile), 4);
+  std::vector<uint8_t> effect = testing::PatternedProfile(sizeof(KeymapFile), 4);
   effect[offsetof(DeviceStateBlock, effect)] = 0xA9;
-  std::vector<uint8_t> kind = Pattern(sizeof(KeymapFile), 4);
+  std::vector<uint8_t> kind = testing::PatternedProfile(sizeof(KeymapFile), 4);
   kind[sizeof(DeviceStateBlock) + 12 * sizeof(ActionRecord) + 1] = 0x20;
   const struct {
     std::vector<uint8_t> bytes;

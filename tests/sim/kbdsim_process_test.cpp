@@ -10,10 +10,11 @@
 #include <regex>
 #include <thread>
 
-#include "config/temp_folder.h"
-#include "fakes/kbdsim_process.h"
 #include "keyboard_model.h"
 #include "sim_socket_transport.h"
+#include "support/file_bytes.h"
+#include "support/kbdsim_process.h"
+#include "support/temp_folder.h"
 
 namespace tarsel {
 namespace {
@@ -37,13 +38,6 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::vector<std::string> LinesOf(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // A simulator in a fresh runtime folder, with both interfaces open.
@@ -121,7 +115,7 @@ TEST_F(KbdsimTest, AnswersOverTheSocketsAndLogsEveryReportExactly) {
   EXPECT_EQ(sim_.WaitExit(), 0);
   EXPECT_TRUE(FilesIn(Folder()).empty()) << "sockets removed on SIGTERM";
 
-  const std::vector<std::string> lines = LinesOf(LogPath());
+  const std::vector<std::string> lines = testing::TextLines(LogPath());
   const std::regex shape(R"(^\d+\.\d{6} [a-z-]+( [0-9A-F]{2})+$)");
   std::vector<std::string> kinds;
   double previous = 0;
@@ -203,7 +197,7 @@ TEST_F(KbdsimTest, ExitAfterVanishesMidTransferAndReadsFail) {
   EXPECT_EQ(Read(*command_, report), HidStatus::Failed);
   EXPECT_EQ(sim_.WaitExit(), 0);
   EXPECT_TRUE(transport_->Enumerate().empty());
-  EXPECT_EQ(LinesOf(LogPath()).size(), 3u);
+  EXPECT_EQ(testing::TextLines(LogPath()).size(), 3u);
 }
 
 TEST_F(KbdsimTest, SigkillFailsBlockedReadsAndLeavesNothingDiscoverable) {
@@ -243,7 +237,7 @@ TEST_F(KbdsimTest, StallAfterLeavesReadsTimingOutOnALiveDevice) {
 
   sim_.Signal(SIGINT);
   EXPECT_EQ(sim_.WaitExit(), 0);
-  const std::vector<std::string> lines = LinesOf(LogPath());
+  const std::vector<std::string> lines = testing::TextLines(LogPath());
   ASSERT_EQ(lines.size(), 2u) << "what arrived is still logged, nothing went out";
   EXPECT_NE(lines[0].find("feature-set 00 8D"), std::string::npos);
   EXPECT_NE(lines[1].find("feature-set 00 01 02"), std::string::npos);

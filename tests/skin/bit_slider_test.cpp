@@ -4,9 +4,10 @@
 
 #include <vector>
 
-#include "fakes/recording_canvas.h"
 #include "platform/messages.h"
 #include "skin/slider_strip.h"
+#include "support/recording_canvas.h"
+#include "support/recording_sink.h"
 
 namespace tarsel {
 namespace {
@@ -14,15 +15,7 @@ namespace {
 using testing::DrawCall;
 using testing::RecordingCanvas;
 
-class RecordingSink final : public MessageSink {
- public:
-  void Post(uint32_t m, uintptr_t w, intptr_t) override { sent.push_back({m, w}); }
-  intptr_t Send(uint32_t m, uintptr_t w, intptr_t) override {
-    sent.push_back({m, w});
-    return 0;
-  }
-  std::vector<std::pair<uint32_t, uintptr_t>> sent;
-};
+using testing::RecordingSink;
 
 class BitSliderTest : public ::testing::Test {
  protected:
@@ -117,12 +110,12 @@ TEST_F(BitSliderTest, WheelAndHiddenSliderChangeNothing) {
 }
 
 TEST_F(BitSliderTest, NotifiesParentWithItsIdentifier) {
-  parent.sent.clear();
+  parent.messages.clear();
   slider.SetPos(7);
   slider.SetPos(7);             // unchanged: no notice
   slider.OnMouseMove(40, 262);  // hover: a notice
-  ASSERT_EQ(parent.sent.size(), 2u);
-  for (const auto& [message, id] : parent.sent) {
+  ASSERT_EQ(parent.messages.size(), 2u);
+  for (const auto& [message, id, lParam] : parent.messages) {
     EXPECT_EQ(message, WM_SLIDER_CHANGED);
     EXPECT_EQ(id, static_cast<uintptr_t>(kBrightnessSliderId));
   }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "fakes/fake_host.h"
 #include "platform/messages.h"
+#include "support/fake_host.h"
 
 namespace tarsel {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/recording_canvas.h"
+#include "support/recording_canvas.h"
 
 namespace tarsel {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "config/language.h"
 #include "config/settings_text.h"
-#include "config/temp_folder.h"
 #include "profiles/follow_focus_settings.h"
+#include "support/temp_folder.h"
 
 namespace tarsel {
 namespace {

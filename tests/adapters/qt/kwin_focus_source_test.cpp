@@ -21,8 +21,8 @@
 
 #include <gtest/gtest.h>
 
-#include "config/temp_folder.h"
 #include "kwin_focus_source.h"
+#include "support/temp_folder.h"
 
 namespace tarsel {
 namespace {

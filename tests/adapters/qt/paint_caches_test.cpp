@@ -8,7 +8,7 @@
 
 #include "picture_cache.h"
 #include "qt_canvas.h"
-#include "skin_folder_fixture.h"
+#include "support/skin_folder_fixture.h"
 #include "text_layout_cache.h"
 
 namespace tarsel::testing {

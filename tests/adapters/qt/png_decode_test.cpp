@@ -14,7 +14,7 @@
 
 #include "picture_cache.h"
 #include "png_decode.h"
-#include "skin_folder_fixture.h"
+#include "support/skin_folder_fixture.h"
 
 namespace tarsel::testing {
 namespace {

@@ -21,13 +21,13 @@ TEST(ProgramExit, TerminationSignalEndsTheProgramInOrderEvenWithADialogOpen) {
     std::filesystem::remove(folder.path() / "keymap.bin");
     QProcess tarsel;
     program.Start(tarsel, runtime);
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(folder.path() / "keymap.bin"); }));
+    ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(folder.path() / "keymap.bin"); }));
     if (std::string_view(how) == "terminate") {
       tarsel.terminate();
     } else {
       ::kill(static_cast<pid_t>(tarsel.processId()), SIGINT);
     }
-    ASSERT_TRUE(WaitFor([&] { return tarsel.state() == QProcess::NotRunning; }, 5000))
+    ASSERT_TRUE(RunUntil([&] { return tarsel.state() == QProcess::NotRunning; }, 5000))
         << "still running after the signal";
     // Ended through its own shutdown, not killed by the signal.
     EXPECT_EQ(tarsel.exitStatus(), QProcess::NormalExit);

@@ -65,11 +65,11 @@ TEST(ProgramOptions, TheToolkitsOptionsAndOursStillWork) {
   program.Start(tarsel, runtime,
                 {"-platform", "offscreen", "--log-reports", QString::fromStdString(log.string())},
                 WithoutDisplay);
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(folder.path() / "keymap.bin"); }))
+  ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(folder.path() / "keymap.bin"); }))
       << tarsel.readAllStandardError().toStdString();
   EXPECT_TRUE(std::filesystem::exists(log));
   tarsel.terminate();
-  ASSERT_TRUE(WaitFor([&] { return tarsel.state() == QProcess::NotRunning; }, 5000));
+  ASSERT_TRUE(RunUntil([&] { return tarsel.state() == QProcess::NotRunning; }, 5000));
   EXPECT_EQ(tarsel.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(tarsel.exitCode(), 0);
 }

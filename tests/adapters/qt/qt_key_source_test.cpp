@@ -20,21 +20,10 @@
 #include "picture_cache.h"
 #include "platform/messages.h"
 #include "qt_window_host.h"
+#include "support/recording_sink.h"
 
 namespace tarsel {
 namespace {
-
-// What the source told, in order, whether queued or handled at once (sent).
-struct PostedKeys final : MessageSink {
-  void Post(uint32_t m, uintptr_t w, intptr_t l) override { posted.emplace_back(m, w, l); }
-  intptr_t Send(uint32_t m, uintptr_t w, intptr_t l) override {
-    posted.emplace_back(m, w, l);
-    ++sent;
-    return 0;
-  }
-  std::vector<std::tuple<uint32_t, uintptr_t, intptr_t>> posted;
-  int sent = 0;
-};
 
 // Sends a key event for 'A' with the window system's time stamp and auto-repeat flag.
 void SendA(QWidget& widget, QEvent::Type type, quint64 timestamp, bool autoRepeat) {
@@ -46,7 +35,7 @@ void SendA(QWidget& widget, QEvent::Type type, quint64 timestamp, bool autoRepea
 TEST(QtKeySourceTest, EventsCarryTheirOwnTimeAndRepeatsAreMarked) {
   QWidget widget;
   QtKeySource source;
-  PostedKeys sink;
+  RecordingSink sink;
   ASSERT_TRUE(source.Install(sink, KeyCaptureMode::PressesAndReleases));
   SendA(widget, QEvent::KeyPress, 5000, false);
   SendA(widget, QEvent::KeyRelease, 5030, true);  // auto-repeat pair: release dropped
@@ -58,9 +47,9 @@ TEST(QtKeySourceTest, EventsCarryTheirOwnTimeAndRepeatsAreMarked) {
   EXPECT_EQ(sink.sent, 1);
   SendA(widget, QEvent::KeyPress, 6000, false);  // not captured any more
 
-  ASSERT_EQ(sink.posted.size(), 3u);
+  ASSERT_EQ(sink.messages.size(), 3u);
   std::vector<HookKeyEvent> events;
-  for (const auto& [message, wParam, lParam] : sink.posted) {
+  for (const auto& [message, wParam, lParam] : sink.messages) {
     EXPECT_EQ(message, WM_HOOK_KEY);
     EXPECT_EQ(wParam, 0x41u);
     events.push_back(ParseHookKeyParam(lParam));
@@ -77,15 +66,15 @@ TEST(QtKeySourceTest, EventsCarryTheirOwnTimeAndRepeatsAreMarked) {
 TEST(QtKeySourceTest, PressesOnlyModeTellsPressesAndRepeatsButNoReleases) {
   QWidget widget;
   QtKeySource source;
-  PostedKeys sink;
+  RecordingSink sink;
   ASSERT_TRUE(source.Install(sink, KeyCaptureMode::PressesOnly));
   SendA(widget, QEvent::KeyPress, 1, false);
   SendA(widget, QEvent::KeyRelease, 2, true);
   SendA(widget, QEvent::KeyPress, 2, true);
   SendA(widget, QEvent::KeyRelease, 3, false);
-  ASSERT_EQ(sink.posted.size(), 2u);
-  EXPECT_FALSE(ParseHookKeyParam(std::get<2>(sink.posted[0])).release);
-  const HookKeyEvent repeat = ParseHookKeyParam(std::get<2>(sink.posted[1]));
+  ASSERT_EQ(sink.messages.size(), 2u);
+  EXPECT_FALSE(ParseHookKeyParam(std::get<2>(sink.messages[0])).release);
+  const HookKeyEvent repeat = ParseHookKeyParam(std::get<2>(sink.messages[1]));
   EXPECT_TRUE(repeat.repeat && !repeat.release);
 }
 
@@ -96,7 +85,7 @@ TEST(QtKeySourceTest, UnmarkedReleasePressPairsAtOneInstantAreRepeats) {
   for (KeyCaptureMode mode : {KeyCaptureMode::PressesAndReleases, KeyCaptureMode::PressesOnly}) {
     QWidget widget;
     QtKeySource source;
-    PostedKeys sink;
+    RecordingSink sink;
     ASSERT_TRUE(source.Install(sink, mode));
     SendA(widget, QEvent::KeyPress, 1000, false);
     for (quint64 t : {1660, 1700, 1740}) {  // held: the pairs as X11 gave them, unmarked
@@ -110,11 +99,11 @@ TEST(QtKeySourceTest, UnmarkedReleasePressPairsAtOneInstantAreRepeats) {
     QElapsedTimer waited;
     waited.start();
     const std::size_t expected = mode == KeyCaptureMode::PressesAndReleases ? 7u : 5u;
-    while (sink.posted.size() < expected && waited.elapsed() < 2000) {
+    while (sink.messages.size() < expected && waited.elapsed() < 2000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     std::vector<std::pair<bool, bool>> told;  // release, repeat
-    for (const auto& [message, wParam, lParam] : sink.posted) {
+    for (const auto& [message, wParam, lParam] : sink.messages) {
       const HookKeyEvent event = ParseHookKeyParam(lParam);
       told.emplace_back(event.release, event.repeat);
     }
@@ -136,18 +125,6 @@ TEST(QtKeySourceTest, UnmarkedReleasePressPairsAtOneInstantAreRepeats) {
 }
 
 // Real key events to a skinned window with an edit, and to a standard dialog over it.
-class RecordingKeys final : public MessageSink {
- public:
-  void Post(uint32_t m, uintptr_t w, intptr_t l) override {
-    if (m == WM_HOOK_KEY) keys.push_back({static_cast<int>(w), ParseHookKeyParam(l).release});
-  }
-  intptr_t Send(uint32_t m, uintptr_t w, intptr_t l) override {
-    Post(m, w, l);
-    return 0;
-  }
-  std::vector<std::pair<int, bool>> keys;  // virtual-key code, released
-};
-
 using Keys = std::vector<std::pair<int, bool>>;
 
 // XKB key codes of keys whose side matters.
@@ -199,7 +176,7 @@ class QtKeyCaptureTest : public ::testing::Test {
   QLineEdit* edit = nullptr;
   QDialog dialog;
   QLineEdit* dialogEdit = nullptr;
-  RecordingKeys sink;
+  RecordingSink sink;
   QtKeySource source;
 };
 
@@ -211,14 +188,14 @@ TEST_F(QtKeyCaptureTest, PressesOnlyModeSendsOneMessagePerPressAndNothingTypes) 
   Tap(Qt::Key_1, 87, QStringLiteral("1"), Qt::KeypadModifier);
   Tap(Qt::Key_Enter, 104, QStringLiteral("\r"), Qt::KeypadModifier);
   Tap(Qt::Key_Help);  // no code: swallowed without a message
-  EXPECT_EQ(sink.keys,
+  EXPECT_EQ(sink.HookKeys(),
             (Keys{{0x41, false}, {0xA1, false}, {0x31, false}, {0x61, false}, {0x6C, false}}));
   EXPECT_TRUE(edit->text().isEmpty()) << "captured keys never type into the edit";
 
   source.Remove();
   Tap(Qt::Key_B, 56, QStringLiteral("b"));
   EXPECT_EQ(edit->text(), QStringLiteral("b")) << "after removal keys type again";
-  EXPECT_EQ(sink.keys.size(), 5u);
+  EXPECT_EQ(sink.HookKeys().size(), 5u);
 }
 
 TEST_F(QtKeyCaptureTest, PressesAndReleasesModeKeepsSidesApartAndRepeatsArePresses) {
@@ -231,15 +208,15 @@ TEST_F(QtKeyCaptureTest, PressesAndReleasesModeKeepsSidesApartAndRepeatsArePress
   Key(QEvent::KeyRelease, Qt::Key_Q, 24, QStringLiteral("q"), true);
   Key(QEvent::KeyPress, Qt::Key_Q, 24, QStringLiteral("q"), true);
   Key(QEvent::KeyRelease, Qt::Key_Q, 24, QStringLiteral("q"));
-  EXPECT_EQ(sink.keys, (Keys{{0xA0, false},
-                             {0xA0, true},
-                             {0xA3, false},
-                             {0xA3, true},
-                             {0xA2, false},
-                             {0xA2, true},
-                             {0x51, false},
-                             {0x51, false},
-                             {0x51, true}}));
+  EXPECT_EQ(sink.HookKeys(), (Keys{{0xA0, false},
+                                   {0xA0, true},
+                                   {0xA3, false},
+                                   {0xA3, true},
+                                   {0xA2, false},
+                                   {0xA2, true},
+                                   {0x51, false},
+                                   {0x51, false},
+                                   {0x51, true}}));
   EXPECT_TRUE(edit->text().isEmpty());
 }
 
@@ -250,7 +227,7 @@ TEST_F(QtKeyCaptureTest, EnterAndEscapeAreCapturedAndNeverReachTheWindow) {
   Key(QEvent::KeyPress, Qt::Key_Escape, 9, QStringLiteral("\x1b"), false, Qt::NoModifier,
       &host.Widget());
   QApplication::processEvents();
-  EXPECT_EQ(sink.keys, (Keys{{0x0D, false}, {0x1B, false}, {0x1B, false}}));
+  EXPECT_EQ(sink.HookKeys(), (Keys{{0x0D, false}, {0x1B, false}, {0x1B, false}}));
   EXPECT_TRUE(host.Widget().isVisible());
   EXPECT_EQ(handler.keyDowns, 0) << "the window's own key handling sees nothing";
 }
@@ -264,7 +241,7 @@ TEST_F(QtKeyCaptureTest, TheMenuKeyIsCapturedAndOpensNoMenu) {
   EXPECT_TRUE(QApplication::sendEvent(edit, &fromKey)) << "taken by the capture";
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   Tap(Qt::Key_Menu, 135);
-  EXPECT_EQ(sink.keys, (Keys{{0x5D, false}}));
+  EXPECT_EQ(sink.HookKeys(), (Keys{{0x5D, false}}));
 
   QContextMenuEvent fromMouse(QContextMenuEvent::Mouse, QPoint(5, 5),
                               edit->mapToGlobal(QPoint(5, 5)));
@@ -282,7 +259,7 @@ TEST_F(QtKeyCaptureTest, StandardDialogsOverTheWindowKeepTheirKeys) {
   Tap(Qt::Key_X, 53, QStringLiteral("x"), Qt::NoModifier);
   Key(QEvent::KeyPress, Qt::Key_X, 53, QStringLiteral("x"), false, Qt::NoModifier, dialogEdit);
   EXPECT_EQ(dialogEdit->text(), QStringLiteral("x")) << "a file name can be typed";
-  EXPECT_EQ(sink.keys, (Keys{{0x58, false}})) << "only the skinned window's key was captured";
+  EXPECT_EQ(sink.HookKeys(), (Keys{{0x58, false}})) << "only the skinned window's key was captured";
   // Escape still closes the picker.
   Key(QEvent::KeyPress, Qt::Key_Escape, 9, QStringLiteral("\x1b"), false, Qt::NoModifier,
       dialogEdit);

@@ -15,7 +15,7 @@
 #include "platform/messages.h"
 #include "qt_window_host.h"
 #include "skin/transparent_list_box.h"
-#include "skin_folder_fixture.h"
+#include "support/skin_folder_fixture.h"
 
 namespace tarsel::testing {
 namespace {

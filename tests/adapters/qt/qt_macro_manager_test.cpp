@@ -10,27 +10,12 @@
 #include <vector>
 
 #include "adapters/qt/mouse_events.h"
-#include "adapters/qt/skin_folder_fixture.h"
-#include "fakes/fake_services.h"
-#include "hook/keyboard_hook.h"
-#include "macro_dialog/macro_record_dlg.h"
-#include "platform/system_clock.h"
-#include "qt_key_source.h"
 #include "qt_window_host.h"
+#include "support/event_loop.h"
+#include "support/macro_manager_rig.h"
 
 namespace tarsel::testing {
 namespace {
-
-template <typename Done>
-bool RunUntil(Done done, int ms = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < ms) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return done();
-}
 
 // A key event queued for the widget with the time the window system gave it.
 void QueueKey(QWidget& w, QEvent::Type type, int key, quint64 timestamp) {
@@ -38,21 +23,6 @@ void QueueKey(QWidget& w, QEvent::Type type, int key, quint64 timestamp) {
   event->setTimestamp(timestamp);
   QCoreApplication::postEvent(&w, event);
 }
-
-struct MacroManagerRig {
-  ProgramFolderWithSkins folder;
-  QtWindowFactory windows;
-  FakeDialogs dialogs;
-  QtKeySource keys;
-  KeyboardHook hook{keys};
-  SystemClock clock;
-  KeyLabels labels = KeyLabels::BuildKeyLabels();
-  CMacroRecordDlg dlg{{windows, dialogs, hook, clock, labels}};
-  CMacroRecordDlg::Placement Placement() const {
-    return {nullptr, (folder.path() / "png/english/").string(), Language::English};
-  }
-  QWidget& Widget() { return static_cast<QtWindowHost*>(dlg.Host())->Widget(); }
-};
 
 TEST(QtMacroManagerTest, RecordsRealKeyEventsAtTheTimesTheyHappened) {
   MacroManagerRig rig;
@@ -69,7 +39,8 @@ TEST(QtMacroManagerTest, RecordsRealKeyEventsAtTheTimesTheyHappened) {
   QueueKey(w, QEvent::KeyPress, Qt::Key_A, 500000);
   QueueKey(w, QEvent::KeyRelease, Qt::Key_A, 500150);
   QThread::msleep(400);  // the UI thread is busy meanwhile
-  ASSERT_TRUE(RunUntil([&] { return rig.dlg.Editor().EventRows().size() == 3; }));
+  ASSERT_TRUE(RunUntil([&] { return rig.dlg.Editor().EventRows().size() == 3; }, 5000,
+                       std::chrono::milliseconds(2)));
 
   Click(w, {300, 110});  // Stop Recording
   Click(w, {300, 410});  // OK

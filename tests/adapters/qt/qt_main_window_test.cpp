@@ -9,20 +9,22 @@
 #include <atomic>
 #include <thread>
 
-#include "fakes/fake_app_services.h"
-#include "fakes/fake_dialog_ports.h"
-#include "fakes/fake_keyboard_session.h"
 #include "mainwindow/app_services.h"
 #include "mainwindow/main_window.h"
 #include "mouse_events.h"
 #include "platform/messages.h"
 #include "qt_window_host.h"
-#include "skin_folder_fixture.h"
+#include "support/fake_app_services.h"
+#include "support/fake_dialog_ports.h"
+#include "support/fake_keyboard_session.h"
+#include "support/main_window_rig.h"
+#include "support/skin_folder_fixture.h"
 
 namespace tarsel::testing {
 namespace {
 
-class QtMainWindowTest : public ::testing::Test, protected FakeServices {
+class QtMainWindowTest : public ::testing::Test,
+                         protected MainWindowRig<ProgramFolderWithSkins, QtWindowFactory> {
  protected:
   void SetUp() override {
     host = std::make_unique<QtWindowHost>(dlg, windows.Pictures(), nullptr);
@@ -35,14 +37,6 @@ class QtMainWindowTest : public ::testing::Test, protected FakeServices {
     host.reset();
   }
 
-  ProgramFolderWithSkins folder;
-  QtWindowFactory windows;
-  FakeKeyboardSession device;
-  AppServices services = With(windows, device, folder.path());
-  std::unique_ptr<Configuration> config = std::make_unique<Configuration>();
-  std::unique_ptr<MacroLibrary> library = std::make_unique<MacroLibrary>();
-  FakeMainDialogs dialogPorts;
-  CVelkanDlg dlg{services, *config, *library, dialogPorts.Ports()};
   std::unique_ptr<QtWindowHost> host;
 };
 

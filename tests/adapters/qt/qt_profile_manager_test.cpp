@@ -11,23 +11,14 @@
 #include <string>
 
 #include "adapters/qt/mouse_events.h"
-#include "adapters/qt/skin_folder_fixture.h"
-#include "fakes/fake_services.h"
 #include "profiles_dialog/configure_dlg.h"
 #include "qt_window_host.h"
+#include "support/fake_services.h"
+#include "support/idle_window.h"
+#include "support/skin_folder_fixture.h"
 
 namespace tarsel::testing {
 namespace {
-
-class MainWindowStandIn final : public WindowHandler {
- public:
-  SkinSource Skin() const override { return {}; }
-  void OnPaint(Canvas&) override {}
-  void OnMouseDown(MouseButton, int, int) override {}
-  void OnMouseUp(MouseButton, int, int) override {}
-  void OnMouseMove(int, int, bool) override {}
-  intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
-};
 
 // The shown top-level window of the given size.
 QWidget* WindowOfSize(QSize size) {
@@ -57,7 +48,7 @@ QImage ProfileManagerPicture(Language language) {
   }
   QtWindowFactory windows;
   FakeDialogs dialogs;
-  MainWindowStandIn standIn;
+  IdleWindow standIn;
   const std::unique_ptr<WindowHost> main = windows.CreateSkinnedWindow(standIn, nullptr);
   CConfigureDlg dlg(windows, dialogs, folder.path(), folder.path());
   auto config = std::make_unique<Configuration>();

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <filesystem>
 #include <functional>
 
-#include "skin_folder_fixture.h"
+#include "support/event_loop.h"
+#include "support/skin_folder_fixture.h"
 
 namespace tarsel::testing {
 
@@ -42,15 +42,6 @@ inline std::filesystem::path RuntimeFolder(const ProgramFolderWithSkins& folder)
   std::filesystem::create_directory(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   return runtime;
-}
-
-// Runs the event loop until done() or the time is up.
-template <typename Done>
-bool WaitFor(Done done, int ms = 10000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
 }
 
 }  // namespace tarsel::testing

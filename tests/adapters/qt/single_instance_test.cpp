@@ -27,9 +27,9 @@ TEST(SingleInstance, SecondLaunchRaisesTheFirstAndExitsAtOnce) {
   RealProgram program(folder);
   QProcess second;
   program.Start(second, runtime);
-  ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }));
+  ASSERT_TRUE(RunUntil([&] { return second.state() == QProcess::NotRunning; }));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-  EXPECT_TRUE(WaitFor([&] { return raised == 1; }));
+  EXPECT_TRUE(RunUntil([&] { return raised == 1; }));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "keymap.bin"))
       << "the second launch touched nothing";
 }
@@ -41,7 +41,7 @@ TEST(SingleInstance, CrashedFirstInstanceDoesNotBlockTheNext) {
   QProcess crashed;
   program.Start(crashed, runtime);
   // Running means it holds the name: a claim now fails (and asks it to show itself).
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(folder.path() / "keymap.bin"); }));
+  ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(folder.path() / "keymap.bin"); }));
   {
     LocalSocketInstanceGuard probe(runtime.string());
     EXPECT_FALSE(probe.Claim(kName, [] {}));
@@ -55,7 +55,7 @@ TEST(SingleInstance, CrashedFirstInstanceDoesNotBlockTheNext) {
   // And it is reachable: a later claim finds it.
   LocalSocketInstanceGuard later(runtime.string());
   EXPECT_FALSE(later.Claim(kName, [] {}));
-  EXPECT_TRUE(WaitFor([&] { return raised == 1; }));
+  EXPECT_TRUE(RunUntil([&] { return raised == 1; }));
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -16,23 +14,18 @@
 
 #include "app/program.h"
 #include "device/composite_hid_transport.h"
-#include "fakes/fake_app_services.h"
 #include "qt_window_host.h"
 #include "sim_socket_transport.h"
+#include "support/event_loop.h"
+#include "support/fake_app_services.h"
 
 namespace tarsel::testing {
 
-// Processes events until done() holds; bounded. Sleeps a little between rounds so that the
+// Processes events until done() holds; bounded. Rests a little between rounds so that the
 // simulator's process gets the machine too.
 template <typename Done>
-bool RunUntil(Done done, int ms = 10000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < ms) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return done();
+bool RunBesideSimulator(Done done, int ms = 10000) {
+  return RunUntil(std::move(done), ms, std::chrono::milliseconds(5));
 }
 
 struct WiredProgramOptions {
@@ -70,8 +63,8 @@ class WiredProgram {
 
   // The initial read has arrived and been shown.
   bool WaitForKeyboard() {
-    const bool read = RunUntil([this] { return config().block.effect != 0; });
-    RunUntil([] { return false; }, 200);
+    const bool read = RunBesideSimulator([this] { return config().block.effect != 0; });
+    RunBesideSimulator([] { return false; }, 200);
     return read;
   }
   QWidget& Widget() { return static_cast<QtWindowHost&>(host()).Widget(); }

@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "config/keymap_file.h"
-#include "factory_settings.h"
+#include "support/event_loop.h"
+#include "support/focus_profiles.h"
 #include "xvfb_program.h"
 
 namespace tarsel::testing {
@@ -96,16 +97,8 @@ class XClient {
   xcb_atom_t active_ = 0, supported_ = 0, clients_ = 0, pid_ = 0;
 };
 
-template <typename Condition>
-bool WaitFor(Condition condition, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QThread::msleep(20);
-  }
-  return true;
-}
+// How often the X server is asked again while waiting on it.
+constexpr std::chrono::milliseconds kLookAgain{20};
 
 // The commands of the host's feature reports among log lines ("feature-set 00 08 ..." is 08).
 std::set<std::string> Commands(const std::vector<std::string>& lines) {
@@ -116,11 +109,6 @@ std::set<std::string> Commands(const std::vector<std::string>& lines) {
   return commands;
 }
 
-void WriteProfile(const fs::path& file, const DeviceStateBlock& block) {
-  const auto* bytes = reinterpret_cast<const char*>(&block);
-  std::ofstream(file, std::ios::binary).write(bytes, sizeof block);
-}
-
 class XvfbFocusTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -128,18 +116,11 @@ class XvfbFocusTest : public ::testing::Test {
     windowManager_.start("openbox", {"--sm-disable"});
     ASSERT_TRUE(windowManager_.waitForStarted(5000))
         << "openbox is missing (scripts/lib.sh installs it)";
-    ASSERT_TRUE(WaitFor([&] { return client_.WindowManagerRunning(); }, 10000));
+    ASSERT_TRUE(Poll([&] { return client_.WindowManagerRunning(); }, 10000, kLookAgain));
 
     // Game: another effect. Work: another effect and two keys of the key map swapped.
     const fs::path configure = run.folder.path() / "Configure";
-    fs::create_directories(configure);
-    DeviceStateBlock game = FactorySettings();
-    game.effect = game.effect == 2 ? 3 : 2;
-    WriteProfile(configure / "Game.bin", game);
-    DeviceStateBlock work = FactorySettings();
-    work.effect = game.effect == 4 ? 5 : 4;
-    std::swap(work.keyMap[10], work.keyMap[11]);
-    WriteProfile(configure / "Work.bin", work);
+    WriteGameAndWorkProfiles(configure);
     std::ofstream(configure / "Game.apps") << "focus-app-a\n";
     std::ofstream(configure / "Work.apps") << "# by hand\nfocus-app-b\n";
     fs::create_directories(run.home / ".config");
@@ -153,8 +134,8 @@ class XvfbFocusTest : public ::testing::Test {
     log_ = run.folder.path() / "keyboard.log";
     run.simulatorOptions = {"--log", QString::fromStdString(log_.string())};
     ASSERT_NO_FATAL_FAILURE(run.Start());
-    ASSERT_TRUE(WaitFor([&] { return client_.WindowOf(run.program.processId()).has_value(); },
-                        ProgramOnXServer::kFirstWindowMs))
+    ASSERT_TRUE(Poll([&] { return client_.WindowOf(run.program.processId()).has_value(); },
+                     ProgramOnXServer::kFirstWindowMs, kLookAgain))
         << "the program's window did not show: " << run.Whereabouts();
     own_ = *client_.WindowOf(run.program.processId());
     for (auto [name, window] :
@@ -162,7 +143,8 @@ class XvfbFocusTest : public ::testing::Test {
       auto& app = apps_.emplace_back(std::make_unique<QProcess>());
       app->start(QString::fromStdString((run.folder.path() / name).string()), {name});
       ASSERT_TRUE(app->waitForStarted(5000));
-      ASSERT_TRUE(WaitFor([&] { return client_.WindowOf(app->processId()).has_value(); }, 5000));
+      ASSERT_TRUE(
+          Poll([&] { return client_.WindowOf(app->processId()).has_value(); }, 5000, kLookAgain));
       *window = *client_.WindowOf(app->processId());
     }
     Quiet();
@@ -207,7 +189,7 @@ class XvfbFocusTest : public ::testing::Test {
   std::vector<std::string> Focus(uint32_t window) {
     const std::size_t before = Quiet().size();
     client_.Activate(window);
-    EXPECT_TRUE(WaitFor([&] { return client_.Active() == window; }, 5000));
+    EXPECT_TRUE(Poll([&] { return client_.Active() == window; }, 5000, kLookAgain));
     const std::vector<std::string> after = Quiet();
     return {after.begin() + std::ptrdiff_t(std::min(before, after.size())), after.end()};
   }

@@ -10,36 +10,13 @@
 #include <string>
 
 #include "screen_picture.h"
-#include "skin_folder_fixture.h"
+#include "support/program_sandbox.h"
 
 namespace tarsel::testing {
 
-// tarsel copied into a temporary program folder and started there against tarsel-kbdsim, both
-// with a private XDG_RUNTIME_DIR and HOME; both are stopped when this goes away.
-class ProgramOnXServer {
+// The program and the simulator started in a sandbox.
+class ProgramOnXServer : public ProgramSandbox {
  public:
-  ProgramOnXServer() {
-    namespace fs = std::filesystem;
-    runtime = folder.path() / "runtime";
-    home = folder.path() / "home";
-    fs::create_directory(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    fs::create_directory(home);
-    fs::copy_file(fs::path(TARSEL_PROGRAM_DIR) / "tarsel", folder.path() / "tarsel");
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
-    env.insert("HOME", QString::fromStdString(home.string()));
-    env.remove("XDG_CONFIG_HOME");
-  }
-  ~ProgramOnXServer() {
-    program.kill();
-    program.waitForFinished(3000);
-    simulator.terminate();
-    simulator.waitForFinished(3000);
-  }
-  ProgramOnXServer(const ProgramOnXServer&) = delete;
-  ProgramOnXServer& operator=(const ProgramOnXServer&) = delete;
-
   // Starts the simulator, waits until it serves, then starts the program. Use with
   // ASSERT_NO_FATAL_FAILURE.
   void Start() {
@@ -74,11 +51,7 @@ class ProgramOnXServer {
         .convertToFormat(QImage::Format_RGB32);
   }
 
-  ProgramFolderWithSkins folder;
-  std::filesystem::path runtime, home;
   QStringList simulatorOptions;  // more options for the simulator (such as --log FILE)
-  QProcessEnvironment env;
-  QProcess simulator, program;
 };
 
 }  // namespace tarsel::testing

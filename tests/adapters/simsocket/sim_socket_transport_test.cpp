@@ -15,8 +15,8 @@
 #include <fstream>
 #include <thread>
 
-#include "config/temp_folder.h"
 #include "socket_protocol.h"
+#include "support/temp_folder.h"
 #include "unix_socket.h"
 
 namespace tarsel {

@@ -13,13 +13,13 @@
 #include "config/configuration.h"
 #include "device/device_link.h"
 #include "device/sequences/device_session.h"
-#include "fakes/kbdsim_process.h"
 #include "keyassign/host_action.h"
 #include "platform/messages.h"
 #include "platform/system_clock.h"
 #include "posix/posix_shell.h"
 #include "posix/socket_folder_watch.h"
 #include "sim_socket_transport.h"
+#include "support/kbdsim_process.h"
 
 namespace tarsel {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "config/configuration.h"
 #include "device/device_link.h"
-#include "device/fake_hid.h"
 #include "device/sequences/whole_device_sequences.h"
+#include "support/fake_hid.h"
 
 namespace tarsel {
 namespace {
@@ -48,7 +48,7 @@ class ReadSequencesTest : public ::testing::Test {
   testing::FakeHidTransport transport_{journal_};
   std::shared_ptr<testing::FakeInterface> command_;
   DeviceLink link_{transport_};
-  testing::RecordingClock clock_{journal_};
+  testing::VirtualClock clock_{testing::PausesInto(journal_)};
   AckFlag ack_;
   WholeDeviceSequences sequences_{link_, clock_, ack_};
   Configuration config_;

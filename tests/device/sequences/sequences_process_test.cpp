@@ -12,23 +12,19 @@
 #include "device/device_link.h"
 #include "device/sequences/event_listener.h"
 #include "device/sequences/whole_device_sequences.h"
-#include "fakes/kbdsim_process.h"
 #include "platform/message_sink.h"
 #include "platform/system_clock.h"
 #include "sim_socket_transport.h"
+#include "support/kbdsim_process.h"
+#include "support/recording_sink.h"
 
 namespace tarsel {
 namespace {
 
 using testing::KbdsimProcess;
+using testing::NullSink;
 using testing::SimFolder;
 using Sets = std::vector<std::vector<uint8_t>>;
-
-class NullSink final : public MessageSink {
- public:
-  void Post(uint32_t, uintptr_t, intptr_t) override {}
-  intptr_t Send(uint32_t, uintptr_t, intptr_t) override { return 0; }
-};
 
 // The keyboard as the sequences see it: link, listener and sequences over a running simulator.
 class SequencesTest : public ::testing::Test {

@@ -11,23 +11,21 @@
 
 #include "config/configuration.h"
 #include "device/device_link.h"
-#include "device/fake_hid.h"
 #include "device/sequences/whole_device_sequences.h"
+#include "support/fake_hid.h"
 
 namespace tarsel {
 namespace {
 
 using testing::Journal;
 
-// Stands in for the listener: during each pause it acknowledges the last command sent, unless
+// Stands in for the listener: after each pause it acknowledges the last command sent, unless
 // that command is one the keyboard "loses".
-class AcknowledgingClock final : public Clock {
+class Acknowledger {
  public:
-  AcknowledgingClock(Journal& journal, AckFlag& ack)
-      : journal_(journal), ack_(ack), inner_(journal) {}
-  void Sleep(std::chrono::milliseconds duration) override {
+  Acknowledger(Journal& journal, AckFlag& ack) : journal_(journal), ack_(ack) {}
+  void AfterPause() {
     ++sleeps_;
-    inner_.Sleep(duration);
     const auto entries = journal_.Entries();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
       if (it->starts_with("set ")) {
@@ -37,7 +35,6 @@ class AcknowledgingClock final : public Clock {
       }
     }
   }
-  std::chrono::steady_clock::time_point Now() override { return inner_.Now(); }
 
   std::set<uint8_t> lost_;
   int sleeps_ = 0;
@@ -45,7 +42,6 @@ class AcknowledgingClock final : public Clock {
  private:
   Journal& journal_;
   AckFlag& ack_;
-  testing::RecordingClock inner_;
 };
 
 class WriteChangesTest : public ::testing::Test {
@@ -62,7 +58,11 @@ class WriteChangesTest : public ::testing::Test {
   std::shared_ptr<testing::FakeInterface> command_;
   DeviceLink link_{transport_};
   AckFlag ack_;
-  AcknowledgingClock clock_{journal_, ack_};
+  Acknowledger keyboard_{journal_, ack_};
+  testing::VirtualClock clock_{[this](std::chrono::milliseconds pause) {
+    testing::PausesInto(journal_)(pause);
+    keyboard_.AfterPause();
+  }};
   WholeDeviceSequences sequences_{link_, clock_, ack_, SequenceOptions{}};
   std::unique_ptr<Configuration> config_;
 };
@@ -73,7 +73,7 @@ TEST_F(WriteChangesTest, LostAcknowledgementKeepsWhatWasNotConfirmedForTheNextSa
   block.keyEnable[2] = 0x0F;
   block.macroSlots[3][0] = 1;
   block.brightness = 9;
-  clock_.lost_ = {0x0E};  // WriteKeyEnable
+  keyboard_.lost_ = {0x0E};  // WriteKeyEnable
 
   const WriteResult result = sequences_.WriteChanges(block, config_->savedBlock);
 
@@ -98,7 +98,7 @@ TEST_F(WriteChangesTest, LostAcknowledgementKeepsWhatWasNotConfirmedForTheNextSa
   EXPECT_TRUE(lastSet->starts_with("set 00 08 02"));
 
   // The next Save sends exactly what is still missing.
-  clock_.lost_.clear();
+  keyboard_.lost_.clear();
   const WriteResult again = sequences_.WriteChanges(block, config_->savedBlock);
   EXPECT_EQ(again.status, WriteStatus::Confirmed);
   EXPECT_EQ(again.confirmed,
@@ -143,11 +143,11 @@ TEST_F(WriteChangesTest, AFailedTransferIsKeptInTheResult) {
 
 TEST_F(WriteChangesTest, AcknowledgementWaitEndsWithoutAnAnswer) {
   config_->block.gameMode = 1;
-  clock_.lost_ = {0x08, 0x09};
+  keyboard_.lost_ = {0x08, 0x09};
   EXPECT_EQ(sequences_.WriteChanges(config_->block, config_->savedBlock).status,
             WriteStatus::NotConfirmed);
   // 1000 ms in polls of 10 ms, plus the pauses of the two commands themselves.
-  EXPECT_LE(clock_.sleeps_, 105);
+  EXPECT_LE(keyboard_.sleeps_, 105);
 }
 
 }  // namespace

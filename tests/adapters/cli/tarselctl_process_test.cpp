@@ -20,11 +20,11 @@
 
 #include "config/action_store.h"
 #include "config/configuration.h"
-#include "config/file_bytes.h"
 #include "config/keymap_file.h"
 #include "device/sequences/device_regions.h"
-#include "fakes/json_reader.h"
-#include "fakes/kbdsim_process.h"
+#include "support/file_bytes.h"
+#include "support/json_reader.h"
+#include "support/kbdsim_process.h"
 
 namespace tarsel {
 namespace {
@@ -40,13 +40,6 @@ struct Outcome {
   std::string out;
   std::string err;
 };
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class TarselctlTest : public ::testing::Test {
  protected:
@@ -69,8 +62,8 @@ class TarselctlTest : public ::testing::Test {
     Outcome outcome;
     // Generous: only a bound against a hang on a loaded machine.
     outcome.exitCode = process.WaitExit(std::chrono::seconds(60)).value_or(-1);
-    outcome.out = ReadAll(OutPath());
-    outcome.err = ReadAll(ErrPath());
+    outcome.out = testing::ReadText(OutPath());
+    outcome.err = testing::ReadText(ErrPath());
     return outcome;
   }
 
@@ -346,7 +339,7 @@ TEST_F(TarselctlTest, ReportLogHasTheSimulatorsFormatAndItsLines) {
   const std::regex line(
       R"(([0-9]+\.[0-9]{6}) (feature-set|feature-get|page-write|page-read|event)(( [0-9A-F]{2})+))");
   std::vector<std::string> hostLines;
-  std::istringstream text(ReadAll(hostLog));
+  std::istringstream text(testing::ReadText(hostLog));
   for (std::string entry; std::getline(text, entry);) {
     std::smatch parts;
     ASSERT_TRUE(std::regex_match(entry, parts, line)) << entry;
@@ -399,7 +392,8 @@ TEST_F(TarselctlTest, WatchLaunchesHostActionsFromTheProgramFolderUntilInterrupt
       .write(reinterpret_cast<const char*>(keymap.get()), sizeof *keymap);
 
   const auto watch = Start({"watch", "--launch"});
-  for (int i = 0; i < 500 && ReadAll(OutPath()).find("watching") == std::string::npos; ++i) {
+  for (int i = 0; i < 500 && testing::ReadText(OutPath()).find("watching") == std::string::npos;
+       ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_TRUE(sim_->Press(0x70));
@@ -410,17 +404,17 @@ TEST_F(TarselctlTest, WatchLaunchesHostActionsFromTheProgramFolderUntilInterrupt
   const Outcome outcome = Finish(*watch);
   EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_NE(outcome.out.find("key 112 launched"), std::string::npos) << outcome.out;
-  EXPECT_EQ(ReadAll(record), program.parent_path().string() + "\n");
+  EXPECT_EQ(testing::ReadText(record), program.parent_path().string() + "\n");
 }
 
 TEST_F(TarselctlTest, WatchSeesAKilledKeyboardGoAndComeBack) {
   StartSim();
   const auto watch = Start({"watch"});
   auto waitFor = [&](const std::string& text) {
-    for (int i = 0; i < 1500 && ReadAll(OutPath()).find(text) == std::string::npos; ++i) {
+    for (int i = 0; i < 1500 && testing::ReadText(OutPath()).find(text) == std::string::npos; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return ReadAll(OutPath()).find(text) != std::string::npos;
+    return testing::ReadText(OutPath()).find(text) != std::string::npos;
   };
   ASSERT_TRUE(waitFor("watching"));
   sim_->Kill();  // its socket files stay behind, so only the failing reads tell

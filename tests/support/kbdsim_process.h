@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/child_process.h"
+#include "support/child_process.h"
 
 namespace tarsel::testing {
 

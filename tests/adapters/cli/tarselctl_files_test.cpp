@@ -12,12 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "cli/tarselctl.h"
-#include "config/file_bytes.h"
 #include "config/keymap_file.h"
-#include "config/temp_folder.h"
 #include "factory_settings.h"
 #include "macro/event_string.h"
 #include "macro/macro_library.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace tarsel {
 namespace {

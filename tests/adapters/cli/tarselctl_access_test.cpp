@@ -9,26 +9,18 @@
 #include <vector>
 
 #include "cli/tarselctl.h"
-#include "fakes/json_reader.h"
+#include "support/closed_keyboard.h"
+#include "support/json_reader.h"
 
 namespace tarsel {
 namespace {
 
 constexpr char kDenied[] = "Failed to open a device with path '/dev/hidraw3': Permission denied";
 
-// A keyboard the machine lists but will not open; its transport says why.
-class ClosedKeyboard final : public HidTransport {
- public:
-  explicit ClosedKeyboard(HidOpenProblem problem) : problem_(std::move(problem)) {}
-  std::vector<HidInterfaceInfo> Enumerate() override {
-    return {{"/dev/hidraw3&mi_03", 0x04D9, 0xA1DD}, {"/dev/hidraw4&mi_03&col04", 0x04D9, 0xA1DD}};
-  }
-  std::unique_ptr<HidDevice> Open(const std::string&) override { return nullptr; }
-  HidOpenProblem DiagnoseOpen(const std::string&) override { return problem_; }
-
- private:
-  HidOpenProblem problem_;
-};
+// The interfaces of a keyboard the machine lists but will not open.
+std::vector<HidInterfaceInfo> ListedKeyboard() {
+  return {{"/dev/hidraw3&mi_03", 0x04D9, 0xA1DD}, {"/dev/hidraw4&mi_03&col04", 0x04D9, 0xA1DD}};
+}
 
 struct Outcome {
   int exitCode = -1;
@@ -56,7 +48,9 @@ Outcome RunWith(std::function<std::unique_ptr<HidTransport>()> transport,
 
 Outcome List(const HidOpenProblem& problem, Language language = Language::English,
              const std::vector<std::string>& args = {"list"}) {
-  return RunWith([problem] { return std::make_unique<ClosedKeyboard>(problem); }, args, language);
+  return RunWith(
+      [problem] { return std::make_unique<testing::ClosedKeyboard>(ListedKeyboard(), problem); },
+      args, language);
 }
 
 TEST(TarselctlAccess, AKeyboardClosedToTheUserIsNamedWithTheFixNotCalledMissing) {

@@ -1,4 +1,4 @@
-#include "fakes/json_reader.h"
+#include "support/json_reader.h"
 
 #include <charconv>
 #include <stdexcept>

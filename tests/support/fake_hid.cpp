@@ -1,4 +1,4 @@
-#include "device/fake_hid.h"
+#include "support/fake_hid.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,17 +32,6 @@ std::vector<std::string> Journal::Entries() const {
 void Journal::Clear() {
   std::lock_guard lock(mutex_);
   entries_.clear();
-}
-
-void RecordingClock::Sleep(std::chrono::milliseconds duration) {
-  journal_.Add("sleep " + std::to_string(duration.count()));
-  std::lock_guard lock(mutex_);
-  now_ += duration;
-}
-
-std::chrono::steady_clock::time_point RecordingClock::Now() {
-  std::lock_guard lock(mutex_);
-  return now_;
 }
 
 void FakeInterface::QueueFeatureReply(std::vector<uint8_t> reply) {

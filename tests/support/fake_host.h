@@ -10,9 +10,9 @@
 #include <tuple>
 #include <vector>
 
-#include "fakes/fake_edit_field.h"
-#include "fakes/recording_canvas.h"
 #include "platform/window_host.h"
+#include "support/fake_edit_field.h"
+#include "support/recording_canvas.h"
 
 namespace tarsel::testing {
 

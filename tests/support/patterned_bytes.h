@@ -1,16 +1,25 @@
-// Patterned test files that still pass for configurations: every bounded setting is brought into
-// its range (keeping something of the pattern), the rest stays as patterned.
+// Patterned test files: bytes laid out so that offsets cannot be confused, and, for files that must
+// pass for configurations, the same with every bounded setting brought into its range.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "config/action_store.h"
 
 namespace tarsel::testing {
 
+// Every byte differs from its neighbours; the seed tells files apart.
+inline std::vector<uint8_t> PatternedBytes(std::size_t size, uint8_t seed = 0) {
+  std::vector<uint8_t> bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 7 + i / 251 + seed);
+  return bytes;
+}
+
+// Every bounded setting brought into its range (keeping something of the pattern); the rest stays.
 inline std::vector<uint8_t> WithSettingsInRange(std::vector<uint8_t> bytes) {
   const auto fold = [&](std::size_t offset, uint8_t low, uint8_t high) {
     if (offset < bytes.size()) {
@@ -34,6 +43,13 @@ inline std::vector<uint8_t> WithSettingsInRange(std::vector<uint8_t> bytes) {
     if (at < bytes.size()) bytes[at] %= 8;
   }
   return bytes;
+}
+
+// A patterned file that passes for a profile: no byte is zero, settings are in range.
+inline std::vector<uint8_t> PatternedProfile(std::size_t size, uint8_t seed) {
+  std::vector<uint8_t> bytes = PatternedBytes(size, seed);
+  for (uint8_t& b : bytes) b |= 1;
+  return WithSettingsInRange(std::move(bytes));
 }
 
 }  // namespace tarsel::testing

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cli/tarselctl.h"
-#include "config/file_bytes.h"
-#include "config/temp_folder.h"
-#include "fakes/json_reader.h"
+#include "support/file_bytes.h"
+#include "support/json_reader.h"
+#include "support/temp_folder.h"
 #include "tarsel_version.h"
 
 namespace tarsel {

@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
-#include "fakes/fake_key_source.h"
-#include "fakes/fake_services.h"
 #include "mainwindow/app_services.h"
+#include "support/fake_key_source.h"
+#include "support/fake_services.h"
 
 namespace tarsel::testing {
 

@@ -1,5 +1,5 @@
-// Test doubles of the HID transport and the clock that write every report and pause into one
-// journal, so that a test can compare the exact order of bytes and pauses with what it expects.
+// Test doubles of the HID transport, and a clock observer, that write every report and pause into
+// one journal, so that a test can compare the exact order of bytes and pauses with what it expects.
 #pragma once
 
 #include <chrono>
@@ -15,6 +15,7 @@
 
 #include "platform/clock.h"
 #include "platform/hid.h"
+#include "support/virtual_clock.h"
 
 namespace tarsel::testing {
 
@@ -34,18 +35,12 @@ class Journal {
   std::vector<std::string> entries_;
 };
 
-// Records pauses instead of sleeping; Now() advances by the pauses taken.
-class RecordingClock final : public Clock {
- public:
-  explicit RecordingClock(Journal& journal) : journal_(journal) {}
-  void Sleep(std::chrono::milliseconds duration) override;
-  std::chrono::steady_clock::time_point Now() override;
-
- private:
-  Journal& journal_;
-  std::mutex mutex_;
-  std::chrono::steady_clock::time_point now_{};
-};
+// For a VirtualClock: writes every pause into the journal as "sleep <ms>".
+inline VirtualClock::PauseObserver PausesInto(Journal& journal) {
+  return [&journal](std::chrono::milliseconds pause) {
+    journal.Add("sleep " + std::to_string(pause.count()));
+  };
+}
 
 // One interface of the fake keyboard, shared by every handle opened on it. Scripted replies and
 // input reports are consumed in order. A read with nothing queued waits up to its time-out

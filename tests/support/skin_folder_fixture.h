@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "config/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace tarsel::testing {
 

@@ -1,4 +1,4 @@
-#include "fakes/kbdsim_process.h"
+#include "support/kbdsim_process.h"
 
 #include <signal.h>
 #include <unistd.h>
