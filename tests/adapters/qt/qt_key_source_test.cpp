@@ -25,6 +25,8 @@
 namespace tarsel {
 namespace {
 
+using testing::RecordingSink;
+
 // Sends a key event for 'A' with the window system's time stamp and auto-repeat flag.
 void SendA(QWidget& widget, QEvent::Type type, quint64 timestamp, bool autoRepeat) {
   QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), autoRepeat);
