@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "config/file_bytes.h"
-#include "config/temp_folder.h"
 #include "config/utf_text.h"
-#include "fakes/fake_services.h"
 #include "keyassign/host_action.h"
+#include "support/fake_services.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace tarsel::testing {
 namespace {

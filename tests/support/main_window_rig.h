@@ -20,7 +20,7 @@ namespace tarsel::testing {
 template <typename ProgramFolder, typename Windows>
 struct MainWindowRig : FakeServices {
   // Pauses of the window's flows go to pause; without one they take real time.
-  explicit MainWindowRig(CVelkanDlg::Pause pause = {})
+  explicit MainWindowRig(MainFlows::Pause pause = {})
       : dlg(services, *config, *library, dialogPorts.Ports(), std::move(pause)) {}
 
   ProgramFolder folder;
