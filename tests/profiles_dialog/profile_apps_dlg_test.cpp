@@ -136,7 +136,7 @@ TEST_F(ProfileAppsDlgTest, WearsTheProfileManagersFrameWithItsOwnTextsAndKeys) {
           EXPECT_EQ(Rows(), std::vector<std::u16string>{u"vim"});
         },
         language);
-    EXPECT_EQ(ReadText(apps_), "vim\n");
+    EXPECT_EQ(testing::ReadText(apps_), "vim\n");
     EXPECT_EQ(dlg_.List(), nullptr);
   }
   EXPECT_TRUE(dialogs_.shown.empty());
