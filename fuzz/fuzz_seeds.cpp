@@ -14,7 +14,7 @@
 #include "config/key_labels.h"
 #include "config/keymap_file.h"
 #include "device/device_link.h"
-#include "device/sequences/whole_device_sequences.h"
+#include "device/whole_device_sequences.h"
 #include "factory_settings.h"
 #include "keyboard_model.h"
 #include "macro/event_string.h"

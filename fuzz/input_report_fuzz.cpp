@@ -14,7 +14,7 @@
 
 #include "config/device_state_block.h"
 #include "device/device_link.h"
-#include "device/sequences/whole_device_sequences.h"
+#include "device/whole_device_sequences.h"
 #include "framed_hid_device.h"
 #include "hid_node.h"
 #include "input_report_framing.h"

@@ -13,7 +13,6 @@
 #include "cli/key_names.h"
 #include "cli/keymap_report.h"
 #include "cli/report_text.h"
-#include "cli/tarselctl.h"
 #include "config/atomic_file.h"
 #include "config/key_table.h"
 #include "config/keymap_file.h"

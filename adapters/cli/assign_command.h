@@ -5,12 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace tarsel {
+#include "cli/command_result.h"
 
-struct CommandResult {
-  int exitCode = 0;   // an ExitCode
-  std::string error;  // one line, empty on success
-};
+namespace tarsel {
 
 // args are the words after "assign". Everything is checked before FILE is replaced (atomically);
 // on any refusal FILE is left as it was. On success one line describing the key goes to out.

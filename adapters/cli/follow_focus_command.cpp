@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <ostream>
 
-#include "cli/tarselctl.h"
 #include "config/utf_text.h"
 #include "profiles/follow_focus_settings.h"
 #include "profiles/profile_apps.h"

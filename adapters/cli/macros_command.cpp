@@ -6,7 +6,6 @@
 
 #include "cli/file_input.h"
 #include "cli/macro_report.h"
-#include "cli/tarselctl.h"
 
 namespace tarsel {
 

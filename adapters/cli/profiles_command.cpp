@@ -5,7 +5,6 @@
 
 #include "cli/file_input.h"
 #include "cli/report_text.h"
-#include "cli/tarselctl.h"
 #include "config/configuration_ranges.h"
 #include "config/keymap_file.h"
 #include "config/utf_text.h"

@@ -8,7 +8,6 @@
 
 #include "cli/file_input.h"
 #include "cli/keymap_report.h"
-#include "cli/tarselctl.h"
 #include "config/atomic_file.h"
 #include "config/keymap_file.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/assign_command.h"
+#include "cli/command_result.h"
 
 namespace tarsel {
 

@@ -8,22 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_result.h"
 #include "config/language.h"
 #include "platform/device_change.h"
 #include "platform/hid.h"
 
 namespace tarsel {
-
-// Exit codes, so that scripts can tell the outcomes apart.
-enum ExitCode : int {
-  kExitOk = 0,
-  kExitBadInput = 1,      // unknown command or option, bad value, unreadable or wrong file
-  kExitNoKeyboard = 2,    // no keyboard (or simulator) found
-  kExitNotConfirmed = 3,  // a write was not acknowledged; those regions were not stored
-  kExitDeviceFailed = 4,  // the keyboard stopped answering during a read
-  kExitFileFailed = 5,    // the output file could not be written
-  kExitNoPermission = 6,  // the keyboard is there, but this user may not open it
-};
 
 struct ToolEnvironment {
   std::filesystem::path programFolder;  // where keymap.bin is looked for (the data folder)

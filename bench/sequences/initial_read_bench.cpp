@@ -18,7 +18,7 @@
 
 #include "config/configuration.h"
 #include "device/device_link.h"
-#include "device/sequences/whole_device_sequences.h"
+#include "device/whole_device_sequences.h"
 #include "hidapi_transport.h"
 #include "platform/system_clock.h"
 #include "sim_socket_transport.h"

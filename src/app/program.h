@@ -11,7 +11,7 @@
 #include "app/velkan_app.h"
 #include "config/key_labels.h"
 #include "device/device_link.h"
-#include "device/sequences/device_session.h"
+#include "device/device_session.h"
 #include "hook/keyboard_hook.h"
 #include "keyassign_dialog/key_map_dialog.h"
 #include "macro_dialog/macro_record_dlg.h"

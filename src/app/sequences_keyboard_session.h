@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "device/device_link.h"
-#include "device/sequences/device_session.h"
+#include "device/device_session.h"
 #include "mainwindow/keyboard_session.h"
 #include "platform/clock.h"
 

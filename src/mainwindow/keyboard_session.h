@@ -4,7 +4,7 @@
 #pragma once
 
 #include "config/configuration.h"
-#include "device/sequences/whole_device_sequences.h"
+#include "device/whole_device_sequences.h"
 #include "platform/device_change.h"
 #include "platform/hid.h"
 #include "platform/message_sink.h"

@@ -8,7 +8,7 @@
 #include "config/key_table.h"
 #include "config/keymap_file.h"
 #include "config/utf_text.h"
-#include "device/sequences/device_regions.h"
+#include "device/device_regions.h"
 #include "keyassign/assignment_compiler.h"
 #include "macro/macro_assignments.h"
 #include "mainwindow/keyboard_view.h"

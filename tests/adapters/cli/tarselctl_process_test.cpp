@@ -21,7 +21,7 @@
 #include "config/action_store.h"
 #include "config/configuration.h"
 #include "config/keymap_file.h"
-#include "device/sequences/device_regions.h"
+#include "device/device_regions.h"
 #include "support/file_bytes.h"
 #include "support/json_reader.h"
 #include "support/kbdsim_process.h"

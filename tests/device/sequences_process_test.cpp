@@ -10,8 +10,8 @@
 
 #include "config/configuration.h"
 #include "device/device_link.h"
-#include "device/sequences/event_listener.h"
-#include "device/sequences/whole_device_sequences.h"
+#include "device/event_listener.h"
+#include "device/whole_device_sequences.h"
 #include "platform/message_sink.h"
 #include "platform/system_clock.h"
 #include "sim_socket_transport.h"

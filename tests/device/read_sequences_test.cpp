@@ -9,7 +9,7 @@
 
 #include "config/configuration.h"
 #include "device/device_link.h"
-#include "device/sequences/whole_device_sequences.h"
+#include "device/whole_device_sequences.h"
 #include "support/fake_hid.h"
 
 namespace tarsel {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "device/device_link.h"
-#include "device/sequences/ack_flag.h"
+#include "device/ack_flag.h"
 #include "platform/message_sink.h"
 #include "platform/messages.h"
 

@@ -1,4 +1,4 @@
-#include "device/sequences/event_listener.h"
+#include "device/event_listener.h"
 
 #include "device/feature_report.h"
 #include "platform/messages.h"

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "config/configuration.h"
-#include "device/sequences/whole_device_sequences.h"
+#include "device/whole_device_sequences.h"
 #include "platform/message_sink.h"
 
 namespace tarsel {

@@ -11,8 +11,8 @@
 #include "config/device_state_block.h"
 #include "device/command_set.h"
 #include "device/device_link.h"
-#include "device/sequences/ack_flag.h"
-#include "device/sequences/device_regions.h"
+#include "device/ack_flag.h"
+#include "device/device_regions.h"
 #include "platform/clock.h"
 
 namespace tarsel {

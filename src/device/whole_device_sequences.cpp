@@ -1,4 +1,4 @@
-#include "device/sequences/whole_device_sequences.h"
+#include "device/whole_device_sequences.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "device/sequences/initial_read_worker.h"
+#include "device/initial_read_worker.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "device/sequences/device_session.h"
+#include "device/device_session.h"
 
-#include "device/sequences/device_regions.h"
+#include "device/device_regions.h"
 #include "platform/messages.h"
 
 namespace tarsel {

@@ -12,7 +12,7 @@
 #include "cli/message_loop.h"
 #include "config/configuration.h"
 #include "device/device_link.h"
-#include "device/sequences/device_session.h"
+#include "device/device_session.h"
 #include "keyassign/host_action.h"
 #include "platform/messages.h"
 #include "platform/system_clock.h"

@@ -1,4 +1,4 @@
-#include "device/sequences/device_regions.h"
+#include "device/device_regions.h"
 
 #include <algorithm>
 #include <cstddef>
