@@ -13,8 +13,7 @@
 #include "config/configuration.h"
 #include "config/key_labels.h"
 #include "config/keymap_file.h"
-#include "device/device_link.h"
-#include "device/whole_device_sequences.h"
+#include "device/opened_keyboard.h"
 #include "factory_settings.h"
 #include "keyboard_model.h"
 #include "macro/event_string.h"
@@ -162,14 +161,11 @@ class RecordingModel final : public tarsel::HidTransport {
 
 Bytes InitialReadExchange() {
   RecordingModel transport;
-  tarsel::DeviceLink link(transport);
-  if (!link.OpenCommandInterface()) return {};
   tarsel::testing::VirtualClock clock;
-  tarsel::AckFlag ack;
-  tarsel::WholeDeviceSequences sequences(link, clock, ack);
-  auto block = std::make_unique<tarsel::DeviceStateBlock>();
-  std::array<uint8_t, 4> version{};
-  (void)sequences.InitialRead(*block, version);
+  tarsel::OpenedKeyboard keyboard(transport, clock);
+  if (!keyboard.OpenCommandInterface()) return {};
+  auto config = std::make_unique<tarsel::Configuration>();
+  (void)keyboard.ReadConfiguration(*config);
   // Then an acknowledgement and a key event on the event node.
   const Bytes events = {2, 4, 4, 4, 0, 0, 2, 4, 4, 1, 0x1B, 0};
   transport.script.insert(transport.script.end(), events.begin(), events.end());

@@ -12,9 +12,9 @@
 #include <span>
 #include <vector>
 
-#include "config/device_state_block.h"
+#include "config/configuration.h"
 #include "device/device_link.h"
-#include "device/whole_device_sequences.h"
+#include "device/opened_keyboard.h"
 #include "framed_hid_device.h"
 #include "hid_node.h"
 #include "input_report_framing.h"
@@ -129,15 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
   }
   ScriptedTransport transport(script, data[0] & 1);
-  tarsel::DeviceLink link(transport);
-  link.SetPageTimeout(std::chrono::milliseconds(0));
-  if (!link.OpenCommandInterface() || !link.OpenEventInterface()) return 0;
   tarsel::testing::VirtualClock clock;
-  tarsel::AckFlag ack;
-  tarsel::WholeDeviceSequences sequences(link, clock, ack);
-  auto block = std::make_unique<tarsel::DeviceStateBlock>();
-  std::array<uint8_t, 4> version{};
-  (void)sequences.InitialRead(*block, version);
+  tarsel::OpenedKeyboard keyboard(transport, clock);
+  tarsel::DeviceLink& link = keyboard.Link();
+  link.SetPageTimeout(std::chrono::milliseconds(0));
+  // The events are read here, on this thread, instead of by the listener.
+  if (!keyboard.OpenCommandInterface() || !link.OpenEventInterface()) return 0;
+  auto config = std::make_unique<tarsel::Configuration>();
+  (void)keyboard.ReadConfiguration(*config);
   // Each read takes at least one report; the event node was given all of them when opened.
   for (std::size_t i = 0; i < size; ++i) {
     tarsel::EventReport event{};

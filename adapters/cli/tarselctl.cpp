@@ -29,11 +29,10 @@
 #include "config/program_folder.h"
 #include "config/utf_text.h"
 #include "device/device_link.h"
+#include "device/event_listener.h"
 #include "device/keyboard_access_text.h"
 #include "device/link_report_log.h"
-#include "device/device_session.h"
-#include "device/event_listener.h"
-#include "device/whole_device_sequences.h"
+#include "device/opened_keyboard.h"
 #include "keyassign/host_action.h"
 #include "platform/messages.h"
 #include "platform/system_clock.h"
@@ -80,38 +79,26 @@ void LoadProgramKeymap(Context& context, Configuration& config) {
   }
 }
 
-// The keyboard opened for a read, change and write: link, listener, sequences.
-class Keyboard {
+// The keyboard over the tool's transport, for one command. The transport goes before the
+// keyboard that uses it is closed.
+class ToolKeyboard {
  public:
-  Keyboard(Context& context, MessageSink& sink)
+  // schedule, for `watch`, runs the pause after an arrival on its message loop.
+  explicit ToolKeyboard(Context& context, OpenedKeyboard::Schedule schedule = {})
       : transport_(context.env.makeTransport()),
-        link_(*transport_, context.Logger()),
-        listener_(link_, ack_, sink),
-        sequences_(link_, clock_, ack_, SequenceOptions{context.ackTimeout}) {}
-  ~Keyboard() {
-    listener_.RequestStop();
-    link_.CloseLink();
-    listener_.Stop();
-  }
+        keyboard_(*transport_, clock_,
+                  {.sequences = SequenceOptions{context.ackTimeout},
+                   .logger = context.Logger(),
+                   .schedule = std::move(schedule)}) {}
 
-  bool OpenCommand() { return link_.OpenCommandInterface(); }
-  bool OpenBoth() {
-    if (!link_.OpenCommandInterface() || !link_.OpenEventInterface()) return false;
-    listener_.StartListener();
-    return true;
-  }
-  DeviceLink& Link() { return link_; }
+  OpenedKeyboard& operator*() { return keyboard_; }
+  OpenedKeyboard* operator->() { return &keyboard_; }
   HidTransport& Transport() { return *transport_; }
-  SystemClock& Time() { return clock_; }
-  WholeDeviceSequences& Sequences() { return sequences_; }
 
  private:
   std::unique_ptr<HidTransport> transport_;
-  DeviceLink link_;
   SystemClock clock_;
-  AckFlag ack_;
-  EventListener listener_;
-  WholeDeviceSequences sequences_;
+  OpenedKeyboard keyboard_;
 };
 
 class DiscardingSink final : public MessageSink {
@@ -139,45 +126,23 @@ int ReportWrite(Context& context, const WriteResult& result) {
   return Fail(context, kExitNotConfirmed, "the keyboard did not confirm: " + regions);
 }
 
-// The keyboard acknowledges no lighting command, so the lighting counts as stored only once the
-// keyboard reports it back. A keyboard still applying it gets a few short tries.
-bool LightingReadBack(Keyboard& keyboard, const DeviceStateBlock& block) {
-  constexpr int kTries = 3;
-  auto lock = keyboard.Link().LockCommands();
-  for (int attempt = 0; attempt < kTries; ++attempt) {
-    DeviceStateBlock read = block;
-    if (keyboard.Sequences().Commands().GetLighting(read) != HidStatus::Ok) return false;
-    if (ChangedRegions(read, block).empty()) return true;
-    keyboard.Time().Sleep(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
-void ConfirmLighting(Keyboard& keyboard, const DeviceStateBlock& block, WriteResult& result) {
-  const auto lighting = std::find_if(result.confirmed.begin(), result.confirmed.end(),
-                                     [](Region r) { return r.kind == RegionKind::Lighting; });
-  if (lighting == result.confirmed.end() || LightingReadBack(keyboard, block)) return;
-  result.unconfirmed.push_back(*lighting);
-  result.confirmed.erase(lighting);
-  result.status = WriteStatus::NotConfirmed;
-}
-
 // Reads the keyboard, takes the saved copy, lets edit change the live block, writes the changes.
 // Once the keyboard holds the result, afterStored (when given) finishes the command.
 template <typename Edit>
 int ReadChangeWrite(Context& context, Configuration& config, Edit edit,
                     const std::function<int()>& afterStored = {}) {
   DiscardingSink sink;
-  Keyboard keyboard(context, sink);
-  if (!keyboard.OpenBoth()) return Fail(context, kExitNoKeyboard, "no keyboard found");
-  if (!keyboard.Sequences().InitialRead(config.block, config.firmwareVersion)) {
+  ToolKeyboard keyboard(context);
+  keyboard->Bind(sink, config);
+  if (!keyboard->OpenCommandInterface() || !keyboard->OpenAndStartListener()) {
+    return Fail(context, kExitNoKeyboard, "no keyboard found");
+  }
+  if (!keyboard->ReadConfiguration(config).ok()) {
     return Fail(context, kExitDeviceFailed, "the keyboard stopped answering during the read");
   }
   config.TakeSavedBlockCopy();
   edit(config.block);
-  WriteResult result = keyboard.Sequences().WriteChanges(config.block, config.savedBlock);
-  ConfirmLighting(keyboard, config.block, result);
-  const int code = ReportWrite(context, result);
+  const int code = ReportWrite(context, keyboard->WriteChanges());
   return code == kExitOk && afterStored ? afterStored() : code;
 }
 
@@ -202,22 +167,19 @@ int RunList(Context& context, const std::vector<std::string>& args) {
   const auto print = [&](const std::optional<ListedKeyboard>& listed) {
     context.env.out << (json ? ListJson(listed) : ListText(listed));
   };
-  DiscardingSink sink;
-  Keyboard keyboard(context, sink);
+  ToolKeyboard keyboard(context);
   ListedKeyboard listed;
-  listed.commandInterface = keyboard.Link().FindInterfacePath(kCommandInterfaceMarker);
-  listed.eventInterface = keyboard.Link().FindInterfacePath(kEventInterfaceMarker);
+  listed.commandInterface = keyboard->Link().FindInterfacePath(kCommandInterfaceMarker);
+  listed.eventInterface = keyboard->Link().FindInterfacePath(kEventInterfaceMarker);
   if (!listed.commandInterface && !listed.eventInterface) {
     print(std::nullopt);
     return Fail(context, kExitNoKeyboard, "no keyboard found");
   }
-  if (listed.commandInterface && keyboard.OpenCommand()) {
+  if (listed.commandInterface && keyboard->OpenCommandInterface()) {
     listed.access = ListedKeyboard::Access::Open;
-    auto lock = keyboard.Link().LockCommands();
     std::array<uint8_t, 4> version{};
-    if (keyboard.Sequences().Commands().GetVersion(version) == HidStatus::Ok) {
-      listed.firmware = version;
-    }
+    // A keyboard that does not tell its version is listed without one.
+    if (keyboard->ReadVersion(version).ok()) listed.firmware = version;
   } else if (listed.commandInterface) {
     // Present but closed to this user is no missing keyboard: say so, and how to open it.
     const HidOpenProblem problem = keyboard.Transport().DiagnoseOpen(*listed.commandInterface);
@@ -256,10 +218,9 @@ int RunRead(Context& context, const std::vector<std::string>& args) {
   }
   auto config = std::make_unique<Configuration>();
   LoadProgramKeymap(context, *config);
-  DiscardingSink sink;
-  Keyboard keyboard(context, sink);
-  if (!keyboard.OpenCommand()) return Fail(context, kExitNoKeyboard, "no keyboard found");
-  if (!keyboard.Sequences().InitialRead(config->block, config->firmwareVersion)) {
+  ToolKeyboard keyboard(context);
+  if (!keyboard->OpenCommandInterface()) return Fail(context, kExitNoKeyboard, "no keyboard found");
+  if (!keyboard->ReadConfiguration(*config).ok()) {
     return Fail(context, kExitDeviceFailed, "the keyboard stopped answering during the read");
   }
   if (!output) {
@@ -344,16 +305,12 @@ int RunWatch(Context& context, const std::vector<std::string>& args) {
   auto config = std::make_unique<Configuration>();
   if (launch) LoadProgramKeymap(context, *config);
   std::ostream& out = context.env.out;
-  auto transport = context.env.makeTransport();
-  DeviceLink link(*transport, context.Logger());
-  SystemClock clock;
   PosixShell shell;
-  DeviceSession session(
-      link, clock, loop, *config,
-      [&](std::chrono::milliseconds delay, std::function<void()> task) {
-        loop.Schedule(delay, std::move(task));
-      },
-      SequenceOptions{context.ackTimeout});
+  ToolKeyboard keyboard(context, [&](std::chrono::milliseconds delay, std::function<void()> task) {
+    loop.Schedule(delay, std::move(task));
+  });
+  OpenedKeyboard& session = *keyboard;
+  session.Bind(loop, *config);
   session.SetAckObserver([&] { loop.PostTask([&] { out << "ack" << std::endl; }); });
   loop.SetHandler([&](uint32_t message, uintptr_t wParam, intptr_t) -> intptr_t {
     if (message == WM_HOST_ACTION_KEY) {
@@ -377,7 +334,7 @@ int RunWatch(Context& context, const std::vector<std::string>& args) {
       }
       out << std::endl;
     } else if (message == WM_DEVICE_STATE_READY) {
-      session.TakeInitialReadResult();
+      session.TakeDeviceState();
       out << "connected" << std::endl;
     } else if (message == kDeviceChangeMessage) {
       // The listener's own notice: the keyboard stopped answering without a removal.
@@ -397,7 +354,7 @@ int RunWatch(Context& context, const std::vector<std::string>& args) {
       });
     });
   }
-  if (!session.OpenEventAndStartListener()) out << "waiting for the keyboard" << std::endl;
+  if (!session.OpenAndStartListener()) out << "waiting for the keyboard" << std::endl;
   out << "watching" << std::endl;
   loop.Run();
   for (auto& source : sources) source->Stop();

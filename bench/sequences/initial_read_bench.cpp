@@ -17,8 +17,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "device/device_link.h"
-#include "device/whole_device_sequences.h"
+#include "device/opened_keyboard.h"
 #include "hidapi_transport.h"
 #include "platform/system_clock.h"
 #include "sim_socket_transport.h"
@@ -61,19 +60,17 @@ int main(int argc, char** argv) {
     } else {
       transport = std::make_unique<tarsel::SimSocketTransport>(folder.string());
     }
-    tarsel::DeviceLink link(*transport);
     tarsel::SystemClock clock;
-    tarsel::AckFlag ack;
-    tarsel::WholeDeviceSequences sequences(link, clock, ack);
+    tarsel::OpenedKeyboard keyboard(*transport, clock);
     auto config = std::make_unique<tarsel::Configuration>();
-    if (!link.OpenCommandInterface()) {
+    if (!keyboard.OpenCommandInterface()) {
       std::fprintf(stderr, "initial_read_bench: the keyboard's command interface is absent\n");
       status = 2;
     }
     std::vector<double> times;
     for (int run = 0; status == 0 && run < runs; ++run) {
       const auto start = std::chrono::steady_clock::now();
-      if (!sequences.InitialRead(config->block, config->firmwareVersion)) {
+      if (!keyboard.ReadConfiguration(*config).ok()) {
         std::fprintf(stderr, "initial_read_bench: the read failed\n");
         status = 1;
         break;

@@ -5,9 +5,8 @@
 namespace tarsel {
 
 TarselProgram::TarselProgram(HidTransport& transport, const ProgramDesktop& desktop,
-                             DeviceSession::Schedule schedule, ReportLogger logger)
-    : link_(transport, std::move(logger)),
-      session_(link_, clock_, std::move(schedule)),
+                             OpenedKeyboard::Schedule schedule, ReportLogger logger)
+    : session_(transport, clock_, {.logger = std::move(logger), .schedule = std::move(schedule)}),
       services_{desktop, session_},
       keyAssignment_({desktop.windows, desktop.dialogs, desktop.keys, desktop.homeFolder}),
       hook_(desktop.keys),

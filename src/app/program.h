@@ -1,4 +1,4 @@
-// The program put together: the keyboard session over a HID transport, the dialogs, and the
+// The program put together: the keyboard opened over a HID transport, the dialogs, and the
 // application object that owns the configuration and runs the main window. The tarsel program and
 // the end-to-end tests build it this one way; they differ only in the transport and the desktop
 // they hand in.
@@ -7,11 +7,9 @@
 #include <filesystem>
 
 #include "app/cancelled_dialogs.h"
-#include "app/sequences_keyboard_session.h"
 #include "app/velkan_app.h"
 #include "config/key_labels.h"
-#include "device/device_link.h"
-#include "device/device_session.h"
+#include "device/opened_keyboard.h"
 #include "hook/keyboard_hook.h"
 #include "keyassign_dialog/key_map_dialog.h"
 #include "macro_dialog/macro_record_dlg.h"
@@ -29,15 +27,14 @@ class TarselProgram {
   // on the UI thread; logger, when set, sees every report to and from the keyboard. transport,
   // and everything in desktop, must outlive the program.
   TarselProgram(HidTransport& transport, const ProgramDesktop& desktop,
-                DeviceSession::Schedule schedule, ReportLogger logger = {});
+                OpenedKeyboard::Schedule schedule, ReportLogger logger = {});
 
   CVelkanApp& app() { return app_; }
   KeyboardSession& session() { return session_; }
 
  private:
   SystemClock clock_;
-  DeviceLink link_;
-  SequencesKeyboardSession session_;
+  OpenedKeyboard session_;
   AppServices services_;
   CKeyMap keyAssignment_;
   KeyboardHook hook_;

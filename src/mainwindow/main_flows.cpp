@@ -83,10 +83,12 @@ void MainFlows::TakeRead(bool fresh) {
   const auto freshRead = [&](RegionKind kind) {
     return fresh && !RegionDiffers(config_.block, config_.savedBlock, {kind});
   };
-  if (freshRead(RegionKind::ReportRate)) device_.ReadReportRate(config_.block);
+  // A read that fails keeps the value the whole read brought; the connection shown tells of a
+  // keyboard that stopped answering.
+  if (freshRead(RegionKind::ReportRate)) (void)device_.ReadReportRate(config_.block);
   view_.SetSlidersFromBlock();
   RecomputeKeyChanged(config_, state_.keyChanged);
-  if (freshRead(RegionKind::Lighting)) device_.ReadLighting(config_.block);
+  if (freshRead(RegionKind::Lighting)) (void)device_.ReadLighting(config_.block);
   view_.FollowEffect(effectShown);
   view_.SetSlidersFromBlock();
   keymap_.Save(KeymapSource::Live);
@@ -145,6 +147,7 @@ void MainFlows::RestoreFactorySettings() {
   view_.ForgetFocusProfile();
 
   bool restored = false;
+  ReadResult keyEnable;
   {
     WaitCursor wait(view_.Host());
     state_.colorEditView = false;
@@ -152,13 +155,13 @@ void MainFlows::RestoreFactorySettings() {
     state_.responseTimeCollapsed = state_.reportRateCollapsed = true;
     state_.Relayout();
 
-    restored = device_.RestoreFactorySettings();
+    restored = device_.RestoreFactorySettings().ok();
     view_.ShowConnection();
     view_.SetSlidersFromBlock();
     if (restored) {
       state_.keyChanged.fill(false);
       config_.block.keyEnable.fill(0xFF);
-      device_.ReadKeyEnable(config_.block);
+      keyEnable = device_.ReadKeyEnable(config_.block);
       config_.store = ActionStore{};
       ResetKeyCodes(config_.store);
       // The saved copy follows only a keymap.bin that really holds the factory state.
@@ -175,6 +178,15 @@ void MainFlows::RestoreFactorySettings() {
               u"The keyboard did not confirm the factory setting. The settings shown were kept; "
               u"reconnect the keyboard to read its settings again.",
               u"键盘没有确认恢复出厂设置。当前显示的设置已保留；请重新连接键盘以再次读取其设置。"),
+         Pick(language, u"Factory Setting", u"出厂设置"));
+  } else if (!keyEnable.ok()) {
+    // Every key counts as switched on, as after a reset; the user learns it was not read.
+    Tell(Pick(language,
+              u"The keyboard was reset to its factory setting, but it did not tell which keys "
+              u"are switched on; all are shown as on. Reconnect the keyboard to read its "
+              u"settings again.",
+              u"键盘已恢复出厂设置，但没有报告哪些按键已启用；现全部显示为启用。请重新连接键盘以"
+              u"再次读取其设置。"),
          Pick(language, u"Factory Setting", u"出厂设置"));
   }
 }

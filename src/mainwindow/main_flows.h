@@ -10,10 +10,10 @@
 #include <string>
 
 #include "config/configuration.h"
+#include "device/keyboard_session.h"
 #include "macro/macro_library.h"
 #include "mainwindow/dialog_ports.h"
 #include "mainwindow/flow_view.h"
-#include "mainwindow/keyboard_session.h"
 #include "mainwindow/keymap_keeper.h"
 #include "mainwindow/main_window_state.h"
 #include "platform/dialogs.h"

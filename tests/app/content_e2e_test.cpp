@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "adapters/qt/wired_program.h"
 #include "config/keymap_file.h"
 #include "device/device_regions.h"
+#include "device/opened_keyboard.h"
 #include "device/whole_device_sequences.h"
 #include "lighting/color_view.h"
 #include "platform/system_clock.h"
@@ -84,7 +86,7 @@ TEST_F(ContentEndToEndTest, WaveAndBrightnessReachTheKeyboardWithOneLightingRepo
   // The keyboard holds what the window shows.
   DeviceStateBlock readBack = app.config().block;
   readBack.effect = readBack.brightness = readBack.colorChoice = 0;
-  ASSERT_TRUE(app.session().ReadLighting(readBack));
+  ASSERT_TRUE(app.session().ReadLighting(readBack).ok());
   EXPECT_EQ(readBack.effect, 3);
   EXPECT_EQ(readBack.brightness, edited.brightness);
   EXPECT_EQ(readBack.colorChoice, 8);
@@ -110,8 +112,54 @@ TEST_F(ContentEndToEndTest, CancelAfterAnEditLeavesTheKeyboardUntouched) {
   EXPECT_EQ(app.config().block.gameMode, before.gameMode);
 
   DeviceStateBlock readBack = app.config().block;
-  ASSERT_TRUE(app.session().ReadLighting(readBack));
+  ASSERT_TRUE(app.session().ReadLighting(readBack).ok());
   EXPECT_EQ(readBack.effect, before.effect);
+}
+
+// The keyboard acknowledges no lighting: Save counts a lighting change as stored only once the
+// keyboard reports it back, as tarselctl does, and tells the user when it does not.
+TEST_F(ContentEndToEndTest, SaveOfALightingChangeTheKeyboardDidNotTakeIsReported) {
+  ASSERT_TRUE(keyboard.Ready());
+  const auto saveDimmer = [](WiredProgram& app) {
+    DeviceStateBlock& block = app.config().block;
+    block.brightness = static_cast<uint8_t>(block.brightness == 20 ? 30 : 20);
+    app.dlg().SetSlidersFromBlock();
+    Click(app.Widget(), {950, 620});  // Save
+  };
+  {
+    WiredProgram app(program.path(), sim.Discovery());
+    ASSERT_TRUE(app.WaitForKeyboard());
+    saveDimmer(app);
+    EXPECT_TRUE(app.dialogs().shown.empty()) << "a keyboard that reports it back confirms it";
+    EXPECT_EQ(app.config().savedBlock.brightness, app.config().block.brightness);
+  }
+  // How many reports the window sent up to and including its Save's lighting command.
+  std::size_t perRun = 0;
+  for (const LoggedReport& report : keyboard.Log()) {
+    if (report.kind == "page-read" || report.kind == "event") continue;  // not from the host
+    ++perRun;
+    if (report.kind == "feature-set" && report.bytes[1] == 0x08 && report.bytes[2] == 2) break;
+  }
+  ASSERT_GT(perRun, 0u);
+
+  // A keyboard that takes the lighting command and then answers nothing more.
+  SimFolder second;
+  KbdsimProcess stalling(second.Discovery(), second.Root() / "stalling.log",
+                         {"--stall-after", std::to_string(perRun)});
+  ASSERT_TRUE(stalling.Ready());
+  WiredProgram app(program.path(), second.Discovery());
+  ASSERT_TRUE(app.WaitForKeyboard());
+  saveDimmer(app);
+  const auto sets = stalling.FeatureSets();
+  EXPECT_NE(
+      std::find(sets.begin(), sets.end(), std::vector<uint8_t>{0x08, 2, app.config().block.effect}),
+      sets.end())
+      << "the lighting went out";
+  ASSERT_EQ(app.dialogs().shown.size(), 1u);
+  EXPECT_EQ(app.dialogs().shown[0].caption, u"Save");
+  EXPECT_NE(app.dialogs().shown[0].text.find(u"did not confirm"), std::u16string::npos);
+  EXPECT_NE(app.config().savedBlock.brightness, app.config().block.brightness)
+      << "the next Save would not send it again";
 }
 
 // Runs body inside the next modal window's event loop, once that window shows.
@@ -256,19 +304,17 @@ TEST_F(ContentEndToEndTest, SaveOfAConfigurationDifferingEverywhereReachesTheKey
   }
 
   SimSocketTransport transport(sim.Discovery().string());
-  DeviceLink link(transport);
-  ASSERT_TRUE(link.OpenCommandInterface());
   SystemClock clock;
-  AckFlag ack;
-  WholeDeviceSequences sequences(link, clock, ack);
-  auto held = std::make_unique<DeviceStateBlock>();
-  ASSERT_TRUE(sequences.ReadWholeDevice(*held));
+  OpenedKeyboard fresh(transport, clock);
+  auto held = std::make_unique<Configuration>();
+  ASSERT_TRUE(fresh.OpenCommandInterface());
+  ASSERT_TRUE(fresh.ReadConfiguration(*held).ok());
   std::string differing;
-  for (const Region& region : ChangedRegions(*held, expected->block)) {
+  for (const Region& region : ChangedRegions(held->block, expected->block)) {
     differing += RegionName(region) + "; ";
   }
   EXPECT_EQ(differing, "");
-  EXPECT_EQ(held->winLock, expected->block.winLock);
+  EXPECT_EQ(held->block.winLock, expected->block.winLock);
 }
 
 // Pictures of the window for people to look at: generated on demand, never compared.

@@ -2,6 +2,7 @@
 // witness of what went over the wire.
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,7 @@
 
 #include "config/configuration.h"
 #include "device/device_link.h"
-#include "device/event_listener.h"
+#include "device/opened_keyboard.h"
 #include "device/whole_device_sequences.h"
 #include "platform/message_sink.h"
 #include "platform/system_clock.h"
@@ -26,7 +27,8 @@ using testing::NullSink;
 using testing::SimFolder;
 using Sets = std::vector<std::vector<uint8_t>>;
 
-// The keyboard as the sequences see it: link, listener and sequences over a running simulator.
+// The keyboard as the sequences see it: the opened keyboard over a running simulator, its
+// listener started.
 class SequencesTest : public ::testing::Test {
  protected:
   void StartSim(std::vector<std::string> options = {}) {
@@ -34,20 +36,19 @@ class SequencesTest : public ::testing::Test {
                                            std::move(options));
     ASSERT_TRUE(sim_->Ready());
     transport_ = std::make_unique<SimSocketTransport>(folder_.Discovery().string());
-    link_ = std::make_unique<DeviceLink>(*transport_);
-    ASSERT_TRUE(link_->OpenCommandInterface());
-    ASSERT_TRUE(link_->OpenEventInterface());
-    listener_ = std::make_unique<EventListener>(*link_, ack_, sink_);
-    listener_->StartListener();
-    sequences_ = std::make_unique<WholeDeviceSequences>(*link_, clock_, ack_, options_);
+    keyboard_ = std::make_unique<OpenedKeyboard>(*transport_, clock_,
+                                                 OpenedKeyboard::Options{.sequences = options_});
+    keyboard_->Bind(sink_, config_);
+    ASSERT_TRUE(keyboard_->OpenCommandInterface());
+    ASSERT_TRUE(keyboard_->OpenAndStartListener());
+    link_ = &keyboard_->Link();
+    sequences_ = &keyboard_->Sequences();
   }
 
   void StopSim() {
-    if (listener_) listener_->Stop();
-    if (link_) link_->CloseLink();
-    sequences_.reset();
-    listener_.reset();
-    link_.reset();
+    link_ = nullptr;
+    sequences_ = nullptr;
+    keyboard_.reset();
     transport_.reset();
     sim_.reset();
   }
@@ -64,15 +65,14 @@ class SequencesTest : public ::testing::Test {
 
   SimFolder folder_;
   SystemClock clock_;
-  AckFlag ack_;
   NullSink sink_;
   SequenceOptions options_;
   Configuration config_;
   std::unique_ptr<KbdsimProcess> sim_;
   std::unique_ptr<SimSocketTransport> transport_;
-  std::unique_ptr<DeviceLink> link_;
-  std::unique_ptr<EventListener> listener_;
-  std::unique_ptr<WholeDeviceSequences> sequences_;
+  std::unique_ptr<OpenedKeyboard> keyboard_;
+  DeviceLink* link_ = nullptr;                 // the keyboard's
+  WholeDeviceSequences* sequences_ = nullptr;  // the keyboard's
 };
 
 TEST_F(SequencesTest, InitialReadSendsTheCommandsInOrderWithTheirPauses) {
@@ -136,7 +136,7 @@ TEST_F(SequencesTest, WriteChangesSendsOnlyTheChangedRegions) {
        {{0x08, 1, 3}, {0x11, 0, 31}, {0x08, 2, 3}}},
       {"nothing", [](DeviceStateBlock&) {}, {}},
   };
-  config_.block.effect = 3;  // a known effect for the expected phase bytes
+  config_.block.effect = 3;  // a known effect for the expected lighting commands
   ASSERT_EQ(sequences_->WriteChanges(config_.block, config_.savedBlock).status,
             WriteStatus::Confirmed);
   for (const Case& c : cases) {
@@ -165,7 +165,7 @@ TEST_F(SequencesTest, UnacknowledgedWriteStopsAndIsSentAgainByTheNextSave) {
   WriteResult result = sequences_->WriteChanges(config_.block, config_.savedBlock);
   EXPECT_EQ(result.status, WriteStatus::NotConfirmed);
   EXPECT_EQ(result.unconfirmed, (std::vector<Region>{{RegionKind::KeyMap}}));
-  // Phase 1 went unanswered, so the key map was never sent; phase 2 still closes the batch.
+  // Opening the batch went unanswered, so the key map was never sent; the batch is still closed.
   EXPECT_EQ(sim_->FeatureSets().back(), (std::vector<uint8_t>{0x08, 2, config_.block.effect}));
   EXPECT_NE(config_.savedBlock.keyMap[5], config_.block.keyMap[5]);
   EXPECT_EQ(config_.savedBlock.brightness, 7);  // the lighting did go out
@@ -222,6 +222,79 @@ TEST_F(SequencesTest, KeyboardVanishingMidReadEndsTheReadAndLeavesTheBlock) {
   EXPECT_EQ(config_.firmwareVersion, version);
   EXPECT_FALSE(sequences_->ReadWholeDevice(config_.block));
   EXPECT_EQ(std::memcmp(&before, &config_.block, sizeof before), 0);
+}
+
+// The keyboard acknowledges no lighting: the opened keyboard's write counts a lighting as stored
+// only once the keyboard reports it back; one it does not stays to be sent by the next write.
+TEST_F(SequencesTest, ALightingTheKeyboardDoesNotReportBackIsSentAgainByTheNextWrite) {
+  StartSim();
+  ReadKeyboard();
+  StopSim();
+  StartSim({"--stall-after", "1"});  // takes the lighting command, then answers nothing more
+  config_.block.brightness = static_cast<uint8_t>(config_.block.brightness == 20 ? 30 : 20);
+  const uint8_t savedBrightness = config_.savedBlock.brightness;
+
+  WriteResult result = keyboard_->WriteChanges();
+  EXPECT_EQ(result.status, WriteStatus::NotConfirmed);
+  EXPECT_EQ(result.unconfirmed, (std::vector<Region>{{RegionKind::Lighting}}));
+  EXPECT_TRUE(result.confirmed.empty());
+  EXPECT_EQ(sim_->FeatureSets().front(), (std::vector<uint8_t>{0x08, 2, config_.block.effect}))
+      << "the lighting went out";
+  EXPECT_EQ(config_.savedBlock.brightness, savedBrightness) << "taken as stored";
+
+  StopSim();
+  StartSim();
+  result = keyboard_->WriteChanges();
+  EXPECT_EQ(result.status, WriteStatus::Confirmed);
+  EXPECT_EQ(result.confirmed, (std::vector<Region>{{RegionKind::Lighting}}));
+  EXPECT_EQ(sim_->FeatureSets(), (Sets{{0x08, 2, config_.block.effect}, {0x88, 0, 0}}));
+  EXPECT_EQ(config_.savedBlock.brightness, config_.block.brightness);
+}
+
+// The opened keyboard's single reads and its factory reset say what happened, and why not.
+TEST_F(SequencesTest, ReadsAndTheFactoryResetTellWhyTheyFailed) {
+  StartSim();
+  ReadKeyboard();
+  struct Case {
+    const char* what;
+    std::function<ReadResult(OpenedKeyboard&, DeviceStateBlock&)> read;
+  } reads[] = {
+      {"report rate", [](OpenedKeyboard& k, DeviceStateBlock& b) { return k.ReadReportRate(b); }},
+      {"lighting", [](OpenedKeyboard& k, DeviceStateBlock& b) { return k.ReadLighting(b); }},
+      {"key enable", [](OpenedKeyboard& k, DeviceStateBlock& b) { return k.ReadKeyEnable(b); }},
+      {"whole",
+       [this](OpenedKeyboard& k, DeviceStateBlock&) { return k.ReadConfiguration(config_); }},
+  };
+  for (const Case& c : reads) {
+    SCOPED_TRACE(c.what);
+    const ReadResult read = c.read(*keyboard_, config_.block);
+    EXPECT_EQ(read.status, ReadStatus::Read);
+    EXPECT_EQ(read.transfer, HidStatus::Ok);
+  }
+
+  StopSim();
+  StartSim({"--stall-after", "0"});  // a hung keyboard
+  const DeviceStateBlock before = config_.block;
+  for (const Case& c : reads) {
+    SCOPED_TRACE(c.what);
+    const ReadResult read = c.read(*keyboard_, config_.block);
+    EXPECT_EQ(read.status, ReadStatus::Failed);
+    EXPECT_EQ(read.transfer, HidStatus::TimedOut);
+    EXPECT_EQ(std::memcmp(&before, &config_.block, sizeof before), 0);
+  }
+  const ResetResult reset = keyboard_->RestoreFactorySettings();
+  EXPECT_FALSE(reset.ok());
+  EXPECT_NE(reset.status, ResetStatus::NoKeyboard);
+  EXPECT_EQ(std::memcmp(&before, &config_.block, sizeof before), 0);
+
+  keyboard_->Shutdown();  // closed: nothing is asked
+  for (const Case& c : reads) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.read(*keyboard_, config_.block).status, ReadStatus::NoKeyboard);
+  }
+  EXPECT_EQ(keyboard_->RestoreFactorySettings().status, ResetStatus::NoKeyboard);
+  config_.block.gameMode ^= 1;
+  EXPECT_EQ(keyboard_->WriteChanges().status, WriteStatus::NoKeyboard);
 }
 
 }  // namespace

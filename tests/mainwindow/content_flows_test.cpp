@@ -190,6 +190,20 @@ TEST_F(ContentFlowTest, DefaultRestoresReadsBackAndStoresTheFactoryState) {
   EXPECT_EQ(host.cursors.back(), CursorShape::Arrow);
 }
 
+// The reset went through but the key switches could not be read: the window shows every key on,
+// as after a reset, and says that it could not read them.
+TEST_F(ContentFlowTest, DefaultWhoseKeySwitchesCannotBeReadSaysSo) {
+  device.keyEnableReadWorks = false;
+  dialogs.answers.push_back(MessageBoxResult::Ok);
+  Click(kDefault);
+  EXPECT_EQ(device.calls, (std::vector<std::string>{"RestoreFactorySettings", "ReadKeyEnable"}));
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  EXPECT_EQ(dialogs.shown[1].caption, u"Factory Setting");
+  EXPECT_NE(dialogs.shown[1].text.find(u"did not tell which keys are switched on"),
+            std::u16string::npos);
+  for (uint8_t bits : block().keyEnable) EXPECT_EQ(bits, 0xFF);
+}
+
 TEST_F(ContentFlowTest, DefaultThatTheKeyboardDidNotConfirmKeepsTheSavedState) {
   Click(kSave);
   Edit();

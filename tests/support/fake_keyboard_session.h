@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/keyboard_session.h"
+#include "device/keyboard_session.h"
 
 namespace tarsel::testing {
 
@@ -44,20 +44,22 @@ class FakeKeyboardSession final : public KeyboardSession {
     }
     config->firmwareVersion = firmware;
   }
-  bool ReadReportRate(DeviceStateBlock& block) override {
+  ReadResult ReadReportRate(DeviceStateBlock& block) override {
     calls.push_back("ReadReportRate");
-    if (reportRate) block.reportRate = *reportRate;
-    return reportRate.has_value();
+    if (!reportRate) return {ReadStatus::Failed, HidStatus::TimedOut};
+    block.reportRate = *reportRate;
+    return {};
   }
-  bool ReadLighting(DeviceStateBlock& block) override {
+  ReadResult ReadLighting(DeviceStateBlock& block) override {
     calls.push_back("ReadLighting");
     if (effectRead) block.effect = *effectRead;
-    return true;
+    return {};
   }
-  bool ReadKeyEnable(DeviceStateBlock& block) override {
+  ReadResult ReadKeyEnable(DeviceStateBlock& block) override {
     calls.push_back("ReadKeyEnable");
+    if (!keyEnableReadWorks) return {ReadStatus::Failed, HidStatus::TimedOut};
     if (keyEnableRead) block.keyEnable = *keyEnableRead;
-    return true;
+    return {};
   }
   // A confirmed write takes the block's saved copy, as the real write does; any other outcome
   // leaves it and reports the lighting unconfirmed.
@@ -75,11 +77,11 @@ class FakeKeyboardSession final : public KeyboardSession {
     }
     return result;
   }
-  bool RestoreFactorySettings() override {
+  ResetResult RestoreFactorySettings() override {
     calls.push_back("RestoreFactorySettings");
-    if (!restoreConfirmed) return false;
+    if (!restoreConfirmed) return {ResetStatus::ResetFailed, HidStatus::TimedOut};
     if (config && factoryBlock) config->block = *factoryBlock;
-    return true;
+    return {};
   }
   void OnDeviceChange(DeviceChange change) override {
     calls.push_back(change == DeviceChange::Arrival ? "Arrival" : "Removal");
@@ -97,6 +99,7 @@ class FakeKeyboardSession final : public KeyboardSession {
   std::optional<uint8_t> reportRate;
   std::optional<uint8_t> effectRead;  // the effect a lighting read finds
   std::optional<std::array<uint8_t, kKeyEnableSize>> keyEnableRead;
+  bool keyEnableReadWorks = true;  // false: the key-enable read fails
   std::array<uint8_t, 4> firmware{};
   std::function<void()> onStartInitialRead;
   WriteStatus writeStatus = WriteStatus::Confirmed;

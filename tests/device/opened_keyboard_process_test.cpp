@@ -1,4 +1,4 @@
-// The device session against the simulator process: reconnection after the keyboard went away
+// The opened keyboard against the simulator process: reconnection after the keyboard went away
 // and came back, and key events that launch host actions.
 #include <algorithm>
 #include <chrono>
@@ -11,8 +11,7 @@
 
 #include "cli/message_loop.h"
 #include "config/configuration.h"
-#include "device/device_link.h"
-#include "device/device_session.h"
+#include "device/opened_keyboard.h"
 #include "keyassign/host_action.h"
 #include "platform/messages.h"
 #include "platform/system_clock.h"
@@ -29,14 +28,14 @@ using std::chrono::seconds;
 using testing::KbdsimProcess;
 using testing::SimFolder;
 
-class DeviceSessionTest : public ::testing::Test {
+class OpenedKeyboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sim_ = std::make_unique<KbdsimProcess>(folder_.Discovery(), folder_.Root() / "first.log");
     ASSERT_TRUE(sim_->Ready());
     loop_.SetHandler([this](uint32_t message, uintptr_t wParam, intptr_t) -> intptr_t {
       if (message == WM_DEVICE_STATE_READY) {
-        session_->TakeInitialReadResult();
+        session_->TakeDeviceState();
         ++stateReady_;
       } else if (message == WM_HOST_ACTION_KEY) {
         ++hostKeys_;
@@ -48,13 +47,15 @@ class DeviceSessionTest : public ::testing::Test {
       }
       return 0;
     });
-    session_ = std::make_unique<DeviceSession>(
-        link_, clock_, loop_, config_,
-        [this](std::chrono::milliseconds delay, std::function<void()> task) {
-          loop_.Schedule(delay, std::move(task));
-        });
-    ASSERT_TRUE(session_->OpenCommandAndStartInitialRead());
-    ASSERT_TRUE(session_->OpenEventAndStartListener());
+    session_ = std::make_unique<OpenedKeyboard>(
+        transport_, clock_,
+        OpenedKeyboard::Options{
+            .schedule = [this](std::chrono::milliseconds delay, std::function<void()> task) {
+              loop_.Schedule(delay, std::move(task));
+            }});
+    session_->Bind(loop_, config_);
+    ASSERT_TRUE(session_->OpenAndStartInitialRead());
+    ASSERT_TRUE(session_->OpenAndStartListener());
     ASSERT_TRUE(loop_.Run(seconds(10), [&] { return stateReady_ == 1; }));
   }
 
@@ -65,35 +66,34 @@ class DeviceSessionTest : public ::testing::Test {
 
   SimFolder folder_;
   SimSocketTransport transport_{folder_.Discovery().string()};
-  DeviceLink link_{transport_};
   SystemClock clock_;
   MessageLoop loop_;
   Configuration config_;
   PosixShell shell_{"/nonexistent-opener"};
   SocketFolderWatch watch_{folder_.Discovery()};
   std::unique_ptr<KbdsimProcess> sim_;
-  std::unique_ptr<DeviceSession> session_;
+  std::unique_ptr<OpenedKeyboard> session_;
   int stateReady_ = 0;
   int hostKeys_ = 0;
   std::vector<HostActionOutcome> hostActions_;
   int listenerRemovals_ = 0;
 };
 
-TEST_F(DeviceSessionTest, RestartedKeyboardIsReopenedReadAndListenedToAgain) {
+TEST_F(OpenedKeyboardTest, RestartedKeyboardIsReopenedReadAndListenedToAgain) {
   ASSERT_TRUE(watch_.Start([this](DeviceChange change) {
     loop_.PostTask([this, change] { session_->OnDeviceChange(change); });
   }));
 
   sim_->Stop();  // its sockets disappear, as on unplugging
   ASSERT_TRUE(loop_.Run(seconds(10), [&] {
-    return !session_->IsCommandInterfaceOpen() && !session_->IsEventInterfaceOpen() &&
+    return !session_->CommandInterfacePresent() && !session_->IsEventInterfaceOpen() &&
            !session_->IsListenerRunning();
   }));
 
   KbdsimProcess second(folder_.Discovery(), folder_.Root() / "second.log");
   ASSERT_TRUE(second.Ready());
   ASSERT_TRUE(loop_.Run(seconds(15), [&] {
-    return stateReady_ >= 2 && session_->IsCommandInterfaceOpen() && session_->IsListenerRunning();
+    return stateReady_ >= 2 && session_->CommandInterfacePresent() && session_->IsListenerRunning();
   }));
   // Version, the full re-read, and the colour pages once more.
   const auto sets = second.FeatureSets();
@@ -113,12 +113,12 @@ TEST_F(DeviceSessionTest, RestartedKeyboardIsReopenedReadAndListenedToAgain) {
 
 // A Save while the keyboard was away promises to send the changes with the next Save once it is
 // back: the re-read on its return keeps them instead of reading the keyboard's over them.
-TEST_F(DeviceSessionTest, ReturnTakesTheKeyboardsValuesButKeepsTheChangesItDoesNotHold) {
+TEST_F(OpenedKeyboardTest, ReturnTakesTheKeyboardsValuesButKeepsTheChangesItDoesNotHold) {
   ASSERT_TRUE(watch_.Start([this](DeviceChange change) {
     loop_.PostTask([this, change] { session_->OnDeviceChange(change); });
   }));
   sim_->Stop();
-  ASSERT_TRUE(loop_.Run(seconds(10), [&] { return !session_->IsCommandInterfaceOpen(); }));
+  ASSERT_TRUE(loop_.Run(seconds(10), [&] { return !session_->CommandInterfacePresent(); }));
 
   config_.block.gameMode ^= 1;
   config_.block.palette[0][0] ^= 0xFF;
@@ -152,7 +152,7 @@ TEST_F(DeviceSessionTest, ReturnTakesTheKeyboardsValuesButKeepsTheChangesItDoesN
   second.Stop();
 }
 
-TEST_F(DeviceSessionTest, KilledKeyboardIsClosedByTheListenerAndReopenedWhenItReturns) {
+TEST_F(OpenedKeyboardTest, KilledKeyboardIsClosedByTheListenerAndReopenedWhenItReturns) {
   ASSERT_TRUE(watch_.Start([this](DeviceChange change) {
     loop_.PostTask([this, change] { session_->OnDeviceChange(change); });
   }));
@@ -164,7 +164,7 @@ TEST_F(DeviceSessionTest, KilledKeyboardIsClosedByTheListenerAndReopenedWhenItRe
   // No orderly exit: the socket files stay, so only the failing reads tell.
   sim_->Kill();
   ASSERT_TRUE(loop_.Run(seconds(10), [&] {
-    return !session_->IsCommandInterfaceOpen() && !session_->IsEventInterfaceOpen() &&
+    return !session_->CommandInterfacePresent() && !session_->IsEventInterfaceOpen() &&
            !session_->IsListenerRunning();
   }));
   EXPECT_EQ(listenerRemovals_, 1);
@@ -173,7 +173,7 @@ TEST_F(DeviceSessionTest, KilledKeyboardIsClosedByTheListenerAndReopenedWhenItRe
   KbdsimProcess second(folder_.Discovery(), folder_.Root() / "second.log");
   ASSERT_TRUE(second.Ready());
   ASSERT_TRUE(loop_.Run(seconds(15), [&] {
-    return stateReady_ >= 2 && session_->IsCommandInterfaceOpen() && session_->IsListenerRunning();
+    return stateReady_ >= 2 && session_->CommandInterfacePresent() && session_->IsListenerRunning();
   }));
   const auto sets = second.FeatureSets();
   ASSERT_GE(sets.size(), 2u);
@@ -189,7 +189,7 @@ TEST_F(DeviceSessionTest, KilledKeyboardIsClosedByTheListenerAndReopenedWhenItRe
   second.Stop();
 }
 
-TEST_F(DeviceSessionTest, KeyEventLaunchesTheHostActionOfThatKey) {
+TEST_F(OpenedKeyboardTest, KeyEventLaunchesTheHostActionOfThatKey) {
   const fs::path folder = folder_.Root() / "my games $HOME";
   fs::create_directories(folder);
   const fs::path record = folder_.Root() / "launched.txt";

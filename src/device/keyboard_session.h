@@ -11,6 +11,32 @@
 
 namespace tarsel {
 
+enum class ReadStatus : uint8_t {
+  Read,        // the keyboard's values are in the block
+  NoKeyboard,  // the command interface is not open; nothing was asked
+  Failed,      // a transfer failed or timed out (see transfer); the block is as it was
+};
+
+// A read into the block: whether it came, and when it did not, why.
+struct [[nodiscard]] ReadResult {
+  ReadStatus status = ReadStatus::Read;
+  HidStatus transfer = HidStatus::Ok;  // the transfer that failed; Ok otherwise
+  bool ok() const { return status == ReadStatus::Read; }
+};
+
+enum class ResetStatus : uint8_t {
+  Restored,     // reset, and the whole configuration read back into the block
+  NoKeyboard,   // the command interface is not open; nothing was sent
+  ResetFailed,  // the reset was not taken (see transfer); the block is as it was
+  ReadFailed,   // reset, but the read after it failed (see transfer); the block is as it was
+};
+
+struct [[nodiscard]] ResetResult {
+  ResetStatus status = ResetStatus::Restored;
+  HidStatus transfer = HidStatus::Ok;  // the transfer that failed; Ok otherwise
+  bool ok() const { return status == ResetStatus::Restored; }
+};
+
 class KeyboardSession {
  public:
   virtual ~KeyboardSession() = default;
@@ -39,15 +65,18 @@ class KeyboardSession {
   // is waiting.
   virtual void TakeDeviceState() = 0;
   // Single reads into the block; a failed read leaves the field as it was.
-  virtual bool ReadReportRate(DeviceStateBlock& block) = 0;
-  virtual bool ReadLighting(DeviceStateBlock& block) = 0;
-  virtual bool ReadKeyEnable(DeviceStateBlock& block) = 0;
+  virtual ReadResult ReadReportRate(DeviceStateBlock& block) = 0;
+  virtual ReadResult ReadLighting(DeviceStateBlock& block) = 0;
+  virtual ReadResult ReadKeyEnable(DeviceStateBlock& block) = 0;
 
   // Save: sends what differs between the block and its saved copy. The block's saved copy takes
-  // what was confirmed; what was not stays to be sent again. NoKeyboard when none is connected.
+  // what was confirmed; what was not stays to be sent again. The keyboard acknowledges no
+  // lighting, so the lighting counts as confirmed only once the keyboard reports it back.
+  // NoKeyboard when none is connected.
   [[nodiscard]] virtual WriteResult WriteChanges() = 0;
-  // Default: factory reset of the keyboard followed by a full read on the calling thread.
-  [[nodiscard]] virtual bool RestoreFactorySettings() = 0;
+  // Default: factory reset of the keyboard followed by a full read on the calling thread into
+  // the bound configuration's block (its saved copy stays).
+  virtual ResetResult RestoreFactorySettings() = 0;
 
   // A keyboard interface appeared or went away (on the UI thread): reopen or close the link and,
   // after reopening, deliver WM_DEVICE_STATE_READY again.
