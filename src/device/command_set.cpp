@@ -31,9 +31,8 @@ static_assert(kKeyEnableSize <= kPageDataSize);
 
 }  // namespace
 
-HidStatus CommandSet::Send(CommandCode command, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4,
-                           uint8_t p5, uint8_t p6) {
-  return link_.SendFeature(static_cast<uint8_t>(command), p1, p2, p3, p4, p5, p6);
+HidStatus CommandSet::Send(const FeatureCommand& command) {
+  return link_.SendFeature(command);
 }
 
 HidStatus CommandSet::WritePages(std::span<const uint8_t> region, PagePause pacing, int pauseMs) {
@@ -65,7 +64,7 @@ HidStatus CommandSet::ReadPages(std::span<uint8_t> destination, std::size_t page
 }
 
 HidStatus CommandSet::SetReportRate(const DeviceStateBlock& block) {
-  if (const HidStatus status = Send(CommandCode::SetReportRate, block.reportRate);
+  if (const HidStatus status = Send({CommandCode::SetReportRate, {block.reportRate}});
       status != HidStatus::Ok)
     return status;
   Pause(10);
@@ -74,7 +73,7 @@ HidStatus CommandSet::SetReportRate(const DeviceStateBlock& block) {
 
 HidStatus CommandSet::GetReportRate(DeviceStateBlock& block) {
   FeatureReport reply{};
-  if (const HidStatus status = Send(CommandCode::GetReportRate); status != HidStatus::Ok)
+  if (const HidStatus status = Send({CommandCode::GetReportRate}); status != HidStatus::Ok)
     return status;
   Pause(10);
   if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;
@@ -84,7 +83,7 @@ HidStatus CommandSet::GetReportRate(DeviceStateBlock& block) {
 }
 
 HidStatus CommandSet::SetResponseTime(const DeviceStateBlock& block) {
-  if (const HidStatus status = Send(CommandCode::SetResponseTime, block.responseTime);
+  if (const HidStatus status = Send({CommandCode::SetResponseTime, {block.responseTime}});
       status != HidStatus::Ok)
     return status;
   Pause(10);
@@ -93,7 +92,7 @@ HidStatus CommandSet::SetResponseTime(const DeviceStateBlock& block) {
 
 HidStatus CommandSet::GetResponseTime(DeviceStateBlock& block) {
   FeatureReport reply{};
-  if (const HidStatus status = Send(CommandCode::GetResponseTime); status != HidStatus::Ok)
+  if (const HidStatus status = Send({CommandCode::GetResponseTime}); status != HidStatus::Ok)
     return status;
   Pause(10);
   if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;
@@ -104,9 +103,10 @@ HidStatus CommandSet::GetResponseTime(DeviceStateBlock& block) {
 
 HidStatus CommandSet::SetLighting(const DeviceStateBlock& block, LightingPhase phase) {
   const uint8_t brightness = phase == LightingPhase::Close ? block.brightness : 0;
-  if (const HidStatus status = Send(CommandCode::SetLighting, static_cast<uint8_t>(phase),
-                                    block.effect, static_cast<uint8_t>(kSpeedBase - block.speed),
-                                    brightness, block.colorChoice, block.direction);
+  if (const HidStatus status = Send({CommandCode::SetLighting,
+                                     {static_cast<uint8_t>(phase), block.effect,
+                                      static_cast<uint8_t>(kSpeedBase - block.speed), brightness,
+                                      block.colorChoice, block.direction}});
       status != HidStatus::Ok) {
     return status;
   }
@@ -116,7 +116,7 @@ HidStatus CommandSet::SetLighting(const DeviceStateBlock& block, LightingPhase p
 
 HidStatus CommandSet::GetLighting(DeviceStateBlock& block) {
   FeatureReport reply{};
-  if (const HidStatus status = Send(CommandCode::GetLighting); status != HidStatus::Ok)
+  if (const HidStatus status = Send({CommandCode::GetLighting}); status != HidStatus::Ok)
     return status;
   Pause(10);
   if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;
@@ -129,14 +129,14 @@ HidStatus CommandSet::GetLighting(DeviceStateBlock& block) {
 }
 
 HidStatus CommandSet::SetGameMode(DeviceStateBlock& block) {
-  const HidStatus sent = Send(CommandCode::SetGameMode, block.gameMode);
+  const HidStatus sent = Send({CommandCode::SetGameMode, {block.gameMode}});
   if (sent == HidStatus::Ok) Pause(20);
   ApplyWinLockToEnable(block);
   return sent;
 }
 
 HidStatus CommandSet::SetGameModeOn() {
-  if (const HidStatus status = Send(CommandCode::SetGameMode, 1); status != HidStatus::Ok)
+  if (const HidStatus status = Send({CommandCode::SetGameMode, {1}}); status != HidStatus::Ok)
     return status;
   Pause(20);
   return HidStatus::Ok;
@@ -144,7 +144,7 @@ HidStatus CommandSet::SetGameModeOn() {
 
 HidStatus CommandSet::GetGameMode(DeviceStateBlock& block) {
   FeatureReport reply{};
-  if (const HidStatus status = Send(CommandCode::GetGameMode); status != HidStatus::Ok)
+  if (const HidStatus status = Send({CommandCode::GetGameMode}); status != HidStatus::Ok)
     return status;
   Pause(5);
   if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;
@@ -155,8 +155,9 @@ HidStatus CommandSet::GetGameMode(DeviceStateBlock& block) {
 HidStatus CommandSet::SetPaletteColor(const DeviceStateBlock& block, std::size_t entry) {
   if (entry >= kPaletteEntries) return HidStatus::Failed;
   const RgbColor& color = block.palette[entry];
-  if (const HidStatus status = Send(CommandCode::SetPaletteColor, 0, static_cast<uint8_t>(entry),
-                                    color[0], color[1], color[2]);
+  if (const HidStatus status =
+          Send({CommandCode::SetPaletteColor,
+                {0, static_cast<uint8_t>(entry), color[0], color[1], color[2]}});
       status != HidStatus::Ok) {
     return status;
   }
@@ -167,7 +168,8 @@ HidStatus CommandSet::SetPaletteColor(const DeviceStateBlock& block, std::size_t
 HidStatus CommandSet::GetPaletteColor(DeviceStateBlock& block, std::size_t entry) {
   if (entry >= kPaletteEntries) return HidStatus::Failed;
   FeatureReport reply{};
-  if (const HidStatus status = Send(CommandCode::GetPaletteColor, 0, static_cast<uint8_t>(entry));
+  if (const HidStatus status =
+          Send({CommandCode::GetPaletteColor, {0, static_cast<uint8_t>(entry)}});
       status != HidStatus::Ok)
     return status;
   Pause(1);
@@ -178,7 +180,7 @@ HidStatus CommandSet::GetPaletteColor(DeviceStateBlock& block, std::size_t entry
 }
 
 HidStatus CommandSet::WriteKeyMap(const DeviceStateBlock& block) {
-  if (const HidStatus status = Send(CommandCode::WriteKeyMap, 0, 0, kKeyMapPages);
+  if (const HidStatus status = Send({CommandCode::WriteKeyMap, {0, 0, kKeyMapPages}});
       status != HidStatus::Ok)
     return status;
   Pause(50);
@@ -192,14 +194,14 @@ HidStatus CommandSet::WriteKeyMap(const DeviceStateBlock& block) {
 HidStatus CommandSet::ReadKeyMap(DeviceStateBlock& block) {
   // The request carries no page count; the keyboard sends eight pages all the same.
   FeatureReport reply{};
-  if (const HidStatus status = Send(CommandCode::ReadKeyMap); status != HidStatus::Ok)
+  if (const HidStatus status = Send({CommandCode::ReadKeyMap}); status != HidStatus::Ok)
     return status;
   if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;
   return ReadPages(BytesOf(block.keyMap), kKeyMapPages, PagePause::None, 0);
 }
 
 HidStatus CommandSet::WriteKeyEnable(const DeviceStateBlock& block) {
-  if (const HidStatus status = Send(CommandCode::WriteKeyEnable, 0, 0, kKeyEnableSize);
+  if (const HidStatus status = Send({CommandCode::WriteKeyEnable, {0, 0, kKeyEnableSize}});
       status != HidStatus::Ok)
     return status;
   Pause(10);
@@ -208,7 +210,7 @@ HidStatus CommandSet::WriteKeyEnable(const DeviceStateBlock& block) {
 
 HidStatus CommandSet::ReadKeyEnable(DeviceStateBlock& block) {
   FeatureReport reply{};
-  if (const HidStatus status = Send(CommandCode::ReadKeyEnable, 0, 0, kKeyEnableSize);
+  if (const HidStatus status = Send({CommandCode::ReadKeyEnable, {0, 0, kKeyEnableSize}});
       status != HidStatus::Ok)
     return status;
   if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;
@@ -222,7 +224,7 @@ HidStatus CommandSet::ReadKeyEnable(DeviceStateBlock& block) {
 HidStatus CommandSet::WriteMacroSlot(const MacroSlot& slot, std::size_t index) {
   if (index >= kMacroSlotCount) return HidStatus::Failed;
   if (const HidStatus status =
-          Send(CommandCode::WriteMacroSlot, 0, static_cast<uint8_t>(index), kMacroSlotPages);
+          Send({CommandCode::WriteMacroSlot, {0, static_cast<uint8_t>(index), kMacroSlotPages}});
       status != HidStatus::Ok) {
     return status;
   }
@@ -234,7 +236,7 @@ HidStatus CommandSet::ReadMacroSlot(DeviceStateBlock& block, std::size_t index) 
   if (index >= kMacroSlotCount) return HidStatus::Failed;
   // No page count in the request, as for the key map.
   FeatureReport reply{};
-  if (const HidStatus status = Send(CommandCode::ReadMacroSlot, 0, static_cast<uint8_t>(index));
+  if (const HidStatus status = Send({CommandCode::ReadMacroSlot, {0, static_cast<uint8_t>(index)}});
       status != HidStatus::Ok)
     return status;
   if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;
@@ -244,7 +246,7 @@ HidStatus CommandSet::ReadMacroSlot(DeviceStateBlock& block, std::size_t index) 
 HidStatus CommandSet::WriteColorPage(const DeviceStateBlock& block, std::size_t page) {
   if (page >= kColorPageCount) return HidStatus::Failed;
   if (const HidStatus status =
-          Send(CommandCode::WriteColorPage, 0, static_cast<uint8_t>(page), kColorPagePages);
+          Send({CommandCode::WriteColorPage, {0, static_cast<uint8_t>(page), kColorPagePages}});
       status != HidStatus::Ok) {
     return status;
   }
@@ -256,7 +258,7 @@ HidStatus CommandSet::ReadColorPage(DeviceStateBlock& block, std::size_t page) {
   if (page >= kColorPageCount) return HidStatus::Failed;
   FeatureReport reply{};
   if (const HidStatus status =
-          Send(CommandCode::ReadColorPage, 0, static_cast<uint8_t>(page), kColorPagePages);
+          Send({CommandCode::ReadColorPage, {0, static_cast<uint8_t>(page), kColorPagePages}});
       status != HidStatus::Ok) {
     return status;
   }
@@ -267,7 +269,7 @@ HidStatus CommandSet::ReadColorPage(DeviceStateBlock& block, std::size_t page) {
 }
 
 HidStatus CommandSet::FactoryReset() {
-  if (const HidStatus status = Send(CommandCode::FactoryReset, 0xFF); status != HidStatus::Ok)
+  if (const HidStatus status = Send({CommandCode::FactoryReset, {0xFF}}); status != HidStatus::Ok)
     return status;
   Pause(300);
   return HidStatus::Ok;
@@ -284,7 +286,7 @@ HidStatus CommandSet::FactoryResetSequence() {
 
 HidStatus CommandSet::GetVersion(std::array<uint8_t, 4>& firmwareVersion) {
   FeatureReport reply{};
-  if (const HidStatus status = Send(CommandCode::GetVersion); status != HidStatus::Ok)
+  if (const HidStatus status = Send({CommandCode::GetVersion}); status != HidStatus::Ok)
     return status;
   Pause(10);
   if (const HidStatus status = Fetch(reply); status != HidStatus::Ok) return status;

@@ -14,7 +14,8 @@
 
 namespace tarsel {
 
-// Phase byte of SetLighting: 1 opens a batch of writes (brightness sent as 0), 2 closes it.
+// The first parameter of SetLighting: Open starts a batch of writes (brightness sent as 0), Close
+// ends it and shows the lighting.
 enum class LightingPhase : uint8_t {
   Open = 1,
   Close = 2,
@@ -65,8 +66,7 @@ class CommandSet {
     AfterEach,  // a pause after every page
   };
 
-  HidStatus Send(CommandCode command, uint8_t p1 = 0, uint8_t p2 = 0, uint8_t p3 = 0,
-                 uint8_t p4 = 0, uint8_t p5 = 0, uint8_t p6 = 0);
+  HidStatus Send(const FeatureCommand& command);
   HidStatus Fetch(FeatureReport& reply) { return link_.FetchReply(reply); }
   void Pause(int milliseconds) { clock_.Sleep(std::chrono::milliseconds(milliseconds)); }
   [[nodiscard]] HidStatus WritePages(std::span<const uint8_t> region, PagePause pacing,

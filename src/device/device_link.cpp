@@ -130,11 +130,10 @@ void DeviceLink::NoteRead(HidStatus status) {
   if (status == HidStatus::TimedOut) keyboardSilent_.store(true);
 }
 
-HidStatus DeviceLink::SendFeature(uint8_t command, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4,
-                                  uint8_t p5, uint8_t p6) {
+HidStatus DeviceLink::SendFeature(const FeatureCommand& command) {
   std::shared_ptr<HidDevice> device = CommandDevice();
   if (!device) return HidStatus::Failed;
-  const FeatureReport report = BuildFeatureReport(command, p1, p2, p3, p4, p5, p6);
+  const FeatureReport report = BuildFeatureReport(command);
   const HidStatus status = device->SendFeatureReport(report);
   Log(ReportKind::FeatureSent, status, report);
   return status;

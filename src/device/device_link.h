@@ -69,9 +69,7 @@ class DeviceLink {
   [[nodiscard]] std::unique_lock<std::mutex> LockCommands();
 
   // Each transfer returns the transport's status; with the interface not open it is Failed.
-  [[nodiscard]] HidStatus SendFeature(uint8_t command, uint8_t p1 = 0, uint8_t p2 = 0,
-                                      uint8_t p3 = 0, uint8_t p4 = 0, uint8_t p5 = 0,
-                                      uint8_t p6 = 0);
+  [[nodiscard]] HidStatus SendFeature(const FeatureCommand& command);
   // The reply of the last read command, byte 0 preset to 0.
   [[nodiscard]] HidStatus FetchReply(FeatureReport& reply);
   [[nodiscard]] HidStatus WritePage(const PageData& data);

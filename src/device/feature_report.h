@@ -67,4 +67,16 @@ constexpr FeatureReport BuildFeatureReport(uint8_t command, uint8_t p1 = 0, uint
   return report;
 }
 
+// One command to the keyboard as its feature report carries it: the code, then the parameter
+// bytes in report order (what each means depends on the command; those not given are 0).
+struct FeatureCommand {
+  CommandCode code;
+  std::array<uint8_t, 6> parameters{};
+};
+
+constexpr FeatureReport BuildFeatureReport(const FeatureCommand& command) {
+  const auto& p = command.parameters;
+  return BuildFeatureReport(static_cast<uint8_t>(command.code), p[0], p[1], p[2], p[3], p[4], p[5]);
+}
+
 }  // namespace tarsel

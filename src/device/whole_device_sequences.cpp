@@ -118,7 +118,7 @@ WriteResult WholeDeviceSequences::WriteChanges(DeviceStateBlock& block, DeviceSt
   const bool onlyLighting = changed.size() == 1 && changed[0].kind == RegionKind::Lighting;
   bool ok = true;
   if (!onlyLighting) {
-    // Opens the batch; the keyboard shows no lighting until phase 2 closes it.
+    // Opens the batch; the keyboard shows no lighting until LightingPhase::Close closes it.
     ok = Acknowledged([&] { return commands_.SetLighting(block, LightingPhase::Open); }, true,
                       result.transfer);
   }
@@ -160,13 +160,14 @@ WriteResult WholeDeviceSequences::WriteChanges(DeviceStateBlock& block, DeviceSt
                           result.transfer);
         break;
       case RegionKind::Lighting:
-        continue;  // sent by phase 2 below
+        continue;  // sent by the closing lighting command below
     }
     if (ok) result.confirmed.push_back(region);
   }
 
-  // Phase 2 always goes out, also after a failure, so that a keyboard that is still there does
-  // not stay dark from phase 1. It is not acknowledged; its send result decides the lighting.
+  // The closing lighting command always goes out, also after a failure, so that a keyboard that
+  // is still there does not stay dark from the opening one. It is not acknowledged; its send
+  // result decides the lighting.
   const HidStatus closing = commands_.SetLighting(block, LightingPhase::Close);
   const bool lightingSent = closing == HidStatus::Ok;
   if (!lightingSent && result.transfer == HidStatus::Ok) result.transfer = closing;

@@ -119,7 +119,7 @@ std::vector<CommandCase> Cases() {
                                          "sleep 10"};
        },
        [](DeviceStateBlock& b, Version&, const Bytes&) { b.responseTime = 6; }});
-  // Phase 1 sends brightness 0 and leaves the block's brightness alone; speed 7 travels as 3.
+  // Opening a batch sends brightness 0 and leaves the block's brightness alone; speed 7 travels as 3.
   cases.push_back({"SetLightingOpen",
                    {},
                    {},

@@ -128,7 +128,7 @@ TEST_F(DeviceLinkTest, InterfaceStaysAbsentWhenNotFoundOrNotOpenable) {
   FeatureReport reply{};
   PageData page{};
   EventReport event{};
-  EXPECT_EQ(link_.SendFeature(0x80), HidStatus::Failed);
+  EXPECT_EQ(link_.SendFeature({CommandCode::GetVersion}), HidStatus::Failed);
   EXPECT_EQ(link_.FetchReply(reply), HidStatus::Failed);
   EXPECT_EQ(link_.WritePage(page), HidStatus::Failed);
   EXPECT_EQ(link_.ReadPage(page), HidStatus::Failed);
@@ -245,10 +245,10 @@ TEST(DeviceLinkLogging, ReportsEveryTransferWithItsBytes) {
   command->QueueFeatureReply({0x00, 0x81, 0x02});
   FeatureReport reply{};
 
-  EXPECT_EQ(link.SendFeature(0x81), HidStatus::Ok);
+  EXPECT_EQ(link.SendFeature({CommandCode::GetReportRate}), HidStatus::Ok);
   EXPECT_EQ(link.FetchReply(reply), HidStatus::Ok);
   command->FailSends(true);
-  EXPECT_EQ(link.SendFeature(0x13, 0xFF), HidStatus::Failed);
+  EXPECT_EQ(link.SendFeature({CommandCode::FactoryReset, {0xFF}}), HidStatus::Failed);
 
   EXPECT_EQ(log, (std::vector<std::string>{"0/0: 00 81 00 00 00 00 00 00 7E",
                                            "1/0: 00 81 02 00 00 00 00 00 00",

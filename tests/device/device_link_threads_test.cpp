@@ -126,14 +126,14 @@ TEST_F(DeviceLinkThreadsTest, LockedSequencesDoNotInterleave) {
   transport_.AddCommandInterface();
   ASSERT_TRUE(link_.OpenCommandInterface());
   constexpr int kSteps = 40;
-  auto sequence = [&](uint8_t command) {
+  auto sequence = [&](CommandCode command) {
     auto lock = link_.LockCommands();
     for (int i = 0; i < kSteps; ++i)
-      EXPECT_EQ(link_.SendFeature(command, uint8_t(i)), HidStatus::Ok);
+      EXPECT_EQ(link_.SendFeature({command, {uint8_t(i)}}), HidStatus::Ok);
   };
 
-  std::thread first(sequence, 0x01);
-  std::thread second(sequence, 0x04);
+  std::thread first(sequence, CommandCode::SetReportRate);
+  std::thread second(sequence, CommandCode::SetResponseTime);
   first.join();
   second.join();
 

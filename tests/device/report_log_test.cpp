@@ -75,7 +75,7 @@ TEST_F(LinkReportLogTest, WritesEveryTransferThatHappenedInTheSimulatorsFormat) 
   event->QueueInputReport({0x04, 0x04, 0x00, 0x00});
 
   FeatureReport reply{};
-  EXPECT_EQ(link.SendFeature(0x81), HidStatus::Ok);
+  EXPECT_EQ(link.SendFeature({CommandCode::GetReportRate}), HidStatus::Ok);
   EXPECT_EQ(link.FetchReply(reply), HidStatus::Ok);
   EXPECT_EQ(link.WritePage(page), HidStatus::Ok);
   EXPECT_EQ(link.ReadPage(page), HidStatus::Ok);
@@ -107,10 +107,10 @@ TEST_F(LinkReportLogTest, AKeyboardThatDoesNotAnswerIsToldOncePerRunOfFailures) 
   ASSERT_TRUE(link.OpenCommandInterface());
 
   command->FailSends(true);
-  EXPECT_EQ(link.SendFeature(0x81), HidStatus::Failed);
-  EXPECT_EQ(link.SendFeature(0x81), HidStatus::Failed);
+  EXPECT_EQ(link.SendFeature({CommandCode::GetReportRate}), HidStatus::Failed);
+  EXPECT_EQ(link.SendFeature({CommandCode::GetReportRate}), HidStatus::Failed);
   command->FailSends(false);
-  EXPECT_EQ(link.SendFeature(0x81), HidStatus::Ok);
+  EXPECT_EQ(link.SendFeature({CommandCode::GetReportRate}), HidStatus::Ok);
   link.SetPageTimeout(std::chrono::milliseconds(1));
   PageData page{};
   EXPECT_EQ(link.ReadPage(page), HidStatus::TimedOut);
@@ -168,8 +168,9 @@ TEST_F(LinkReportLogTest, AFullFileSystemIsToldOncePerRunOfFailures) {
   transport_.AddCommandInterface();
   DeviceLink link(transport_, log_.Logger());
   ASSERT_TRUE(link.OpenCommandInterface());
-  EXPECT_EQ(link.SendFeature(0x81), HidStatus::Ok);  // the keyboard's side is not affected
-  EXPECT_EQ(link.SendFeature(0x81), HidStatus::Ok);
+  EXPECT_EQ(link.SendFeature({CommandCode::GetReportRate}),
+            HidStatus::Ok);  // the keyboard's side is not affected
+  EXPECT_EQ(link.SendFeature({CommandCode::GetReportRate}), HidStatus::Ok);
   EXPECT_EQ(err_.str(),
             "tarselctl: report log /dev/full: the file system refused it (No space left on "
             "device)\n");

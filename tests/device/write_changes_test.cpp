@@ -87,7 +87,7 @@ TEST_F(WriteChangesTest, LostAcknowledgementKeepsWhatWasNotConfirmedForTheNextSa
   EXPECT_EQ(saved.brightness, block.brightness);
   EXPECT_NE(saved.keyEnable, block.keyEnable);
   EXPECT_NE(saved.macroSlots[3], block.macroSlots[3]);
-  // The slot after the failure was not sent; the batch was still closed with phase 2.
+  // The slot after the failure was not sent; the batch was still closed.
   const auto entries = journal_.Entries();
   EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
                           [](const std::string& e) { return e.starts_with("set 00 11"); }),
