@@ -37,11 +37,15 @@ namespace {
 
 class ContentEndToEndTest : public ::testing::Test {
  protected:
+  // What changes the keyboard: write commands (codes below 0x80) and their pages. Read
+  // commands, such as the one that confirms a lighting, are left out.
   std::vector<LoggedReport> WritesSince(std::size_t from) const {
     std::vector<LoggedReport> writes;
     const std::vector<LoggedReport> log = keyboard.Log();
     for (std::size_t i = from; i < log.size(); ++i) {
-      if (log[i].kind == "feature-set" || log[i].kind == "page-write") writes.push_back(log[i]);
+      const bool writeCommand =
+          log[i].kind == "feature-set" && log[i].bytes.size() > 1 && log[i].bytes[1] < 0x80;
+      if (writeCommand || log[i].kind == "page-write") writes.push_back(log[i]);
     }
     return writes;
   }
@@ -142,12 +146,14 @@ TEST_F(ContentEndToEndTest, SaveOfALightingChangeTheKeyboardDidNotTakeIsReported
   }
   ASSERT_GT(perRun, 0u);
 
-  // A keyboard that takes the lighting command and then answers nothing more.
+  // A keyboard that takes the lighting command and then answers nothing more; a program folder
+  // without the first run's keymap.bin, so that the window starts as it did.
   SimFolder second;
   KbdsimProcess stalling(second.Discovery(), second.Root() / "stalling.log",
                          {"--stall-after", std::to_string(perRun)});
   ASSERT_TRUE(stalling.Ready());
-  WiredProgram app(program.path(), second.Discovery());
+  ProgramFolderWithSkins secondProgram;
+  WiredProgram app(secondProgram.path(), second.Discovery());
   ASSERT_TRUE(app.WaitForKeyboard());
   saveDimmer(app);
   const auto sets = stalling.FeatureSets();
