@@ -4,12 +4,34 @@
 # wrong include is a compile error in core code (Qt headers are simply not on the core's path).
 set(TARSEL_POISON_DIR ${CMAKE_CURRENT_LIST_DIR}/poison)
 
+# tarsel_layer_root(NAME SCOPE)
+# Gives the library in the current source folder an include root of its own that holds only that
+# folder, so `#include "config/x.h"` resolves for the library and for what links it, and for
+# nothing else: a library sees the headers of what it declares it depends on, and an include of a
+# folder above it is a compile error.
+function(tarsel_layer_root name scope)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(root ${CMAKE_BINARY_DIR}/layers/${name})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(IS_SYMLINK ${root}/${folder})
+    file(READ_SYMLINK ${root}/${folder} target)
+    if(NOT target STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+      file(REMOVE ${root}/${folder})
+    endif()
+  endif()
+  if(NOT EXISTS ${root}/${folder})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${name} ${scope} ${root})
+endfunction()
+
 # tarsel_core_library(NAME SOURCES ... [DEPS ...])
 # A core library: standard library only, may depend on other core libraries and Threads.
 function(tarsel_core_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  tarsel_layer_root(${name} PUBLIC)
   target_include_directories(${name} BEFORE PRIVATE ${TARSEL_POISON_DIR})
   foreach(dep IN LISTS ARG_DEPS)
     if(NOT dep MATCHES "^tarsel_core_" AND NOT dep STREQUAL "Threads::Threads")
