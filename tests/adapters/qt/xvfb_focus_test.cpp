@@ -101,10 +101,13 @@ class XClient {
 constexpr std::chrono::milliseconds kLookAgain{20};
 
 // The commands of the host's feature reports among log lines ("feature-set 00 08 ..." is 08).
-std::set<std::string> Commands(const std::vector<std::string>& lines) {
+// The command codes sent, writes or reads (a read's code has its top bit set).
+std::set<std::string> Commands(const std::vector<std::string>& lines, bool reads = false) {
   std::set<std::string> commands;
   for (const std::string& line : lines) {
-    if (line.starts_with("feature-set ")) commands.insert(line.substr(15, 2));
+    if (!line.starts_with("feature-set ")) continue;
+    const std::string code = line.substr(15, 2);
+    if ((std::stoi(code, nullptr, 16) >= 0x80) == reads) commands.insert(code);
   }
   return commands;
 }
@@ -208,9 +211,11 @@ TEST_F(XvfbFocusTest, EachFocusedApplicationGetsItsProfileAndNothingElseWritesTo
   const std::vector<std::string> toGame = Focus(gameWindow_);
   ASSERT_FALSE(toWork.empty());
   ASSERT_FALSE(toGame.empty());
-  // The two profiles differ in lighting and key map: those commands, and nothing else, go out.
+  // The two profiles differ in lighting and key map: those are written, and nothing else; the
+  // lighting is confirmed by reading it back, as a Save does.
   for (const auto* segment : {&toWork, &toGame}) {
     EXPECT_EQ(Commands(*segment), (std::set<std::string>{"08", "0D"}));
+    EXPECT_EQ(Commands(*segment, true), (std::set<std::string>{"88"}));
     EXPECT_EQ(std::count_if(segment->begin(), segment->end(),
                             [](const std::string& l) { return l.starts_with("page-write"); }),
               8);
