@@ -8,6 +8,7 @@
 #include <QString>
 #include <filesystem>
 
+#include "support/no_session_bus.h"
 #include "support/skin_folder_fixture.h"
 
 namespace tarsel::testing {
@@ -25,6 +26,7 @@ struct ProgramSandbox {
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
     env.insert("HOME", QString::fromStdString(home.string()));
     env.remove("XDG_CONFIG_HOME");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(kNoSessionBus));
   }
   ~ProgramSandbox() {
     program.kill();

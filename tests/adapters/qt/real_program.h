@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "support/event_loop.h"
+#include "support/no_session_bus.h"
 #include "support/skin_folder_fixture.h"
 
 namespace tarsel::testing {
@@ -27,6 +28,7 @@ class RealProgram {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(kNoSessionBus));
     if (adjust) adjust(env);
     process.setProcessEnvironment(env);
     process.start(QString::fromStdString(exe_.string()), args);
