@@ -3,17 +3,44 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <QFile>
+#include <QImage>
 #include <algorithm>
 #include <cctype>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "png_decode.h"
 
 namespace tarsel {
 
 namespace {
+
+std::string ResourcePath(ResourcePicture picture) {
+  switch (picture) {
+    case ResourcePicture::EventPressIcon:
+      return ":/tarsel/event_press.png";
+    case ResourcePicture::EventDelayIcon:
+      return ":/tarsel/event_delay.png";
+    case ResourcePicture::EventReleaseIcon:
+      return ":/tarsel/event_release.png";
+    case ResourcePicture::ListBackground:
+      return ":/tarsel/list_background.png";
+    case ResourcePicture::SliderTrackEmpty:
+      return ":/tarsel/slider_track_empty.png";
+    case ResourcePicture::SliderTrackFilled:
+      return ":/tarsel/slider_track_filled.png";
+    case ResourcePicture::AppIcon:
+      return ":/tarsel/tarsel.png";
+    case ResourcePicture::TreeCollapsed:
+      return ":/tarsel/tree_collapsed.png";
+    case ResourcePicture::TreeExpanded:
+      return ":/tarsel/tree_expanded.png";
+  }
+  return {};
+}
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -32,10 +59,17 @@ bool StatFile(const std::string& path, int64_t& modified, int64_t& size) {
 
 }  // namespace
 
-QImage PictureCache::Decode(const std::string& path) {
-  // PNG files directly; the toolkit's readers for the built-in resources and other formats.
+OpaquePicture PictureCache::Decode(const std::string& path) {
+  // PNG files directly, the built-in ones from memory: the toolkit's reader would load every
+  // image format's plugin first. The toolkit's readers for other formats.
   if (path.empty() || path.front() != ':') {
-    if (std::optional<QImage> png = DecodeOpaquePng(path)) return *png;
+    if (std::optional<OpaquePicture> png = DecodeOpaquePng(path)) return std::move(*png);
+  } else {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (std::optional<OpaquePicture> png = DecodeOpaquePngData(file.readAll())) {
+      return std::move(*png);
+    }
   }
   QImage decoded(QString::fromStdString(path));
   if (decoded.isNull()) return {};
@@ -43,13 +77,25 @@ QImage PictureCache::Decode(const std::string& path) {
   // every pixel opaque so copies never blend.
   // Converted in place (no copy when the file already is ARGB32).
   QImage image = std::move(decoded).convertToFormat(QImage::Format_ARGB32);
-  const int width = image.width();  // read once: the call is not inlined into the pixel loop
+  OpaquePicture::Builder builder(image.width(), image.height());
+  std::vector<QRgb> row(static_cast<std::size_t>(std::max(0, image.width())));
   for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x) line[x] |= 0xFF000000u;
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    std::transform(line, line + image.width(), row.begin(),
+                   [](QRgb pixel) { return pixel | 0xFF000000u; });
+    builder.AddRow(row.data());
   }
-  image.reinterpretAsFormat(QImage::Format_RGB32);
-  return image;
+  return builder.Finish();
+}
+
+OpaquePicture PictureCache::Decode(ResourcePicture picture) {
+  return Decode(ResourcePath(picture));
+}
+
+const OpaquePicture* PictureCache::Resource(ResourcePicture picture) {
+  auto it = resources_.find(picture);
+  if (it == resources_.end()) it = resources_.emplace(picture, Decode(picture)).first;
+  return it->second.isNull() ? nullptr : &it->second;
 }
 
 const std::string* PictureCache::FindInFolder(const std::string& folder,
@@ -103,32 +149,33 @@ void PictureCache::Release() {
   // Swapped with empty maps: clear() would keep the buckets' memory.
   std::unordered_map<std::string, Entry>().swap(pictures_);
   std::unordered_map<std::string, Listing>().swap(folders_);
-  std::unordered_map<std::string, const QImage*>().swap(seenInPass_);
+  std::unordered_map<ResourcePicture, OpaquePicture>().swap(resources_);
+  std::unordered_map<std::string, const OpaquePicture*>().swap(seenInPass_);
 }
 
-const QImage* PictureCache::Get(const std::string& folder, std::string_view name) {
+const OpaquePicture* PictureCache::Get(const std::string& folder, std::string_view name) {
   if (passDepth_ == 0) return Lookup(folder, name);
   passKey_.assign(folder);
   passKey_ += '\n';
   passKey_.append(name);
   if (auto it = seenInPass_.find(passKey_); it != seenInPass_.end()) return it->second;
-  const QImage* image = Lookup(folder, name);
-  seenInPass_.emplace(passKey_, image);
-  return image;
+  const OpaquePicture* picture = Lookup(folder, name);
+  seenInPass_.emplace(passKey_, picture);
+  return picture;
 }
 
-const QImage* PictureCache::Lookup(const std::string& folder, std::string_view name) {
+const OpaquePicture* PictureCache::Lookup(const std::string& folder, std::string_view name) {
   const std::string path = Resolve(folder, name);
   if (path.empty()) return nullptr;
   int64_t modified = 0, size = 0;
   if (!StatFile(path, modified, size)) return nullptr;
   Entry& entry = pictures_[path];
   if (entry.modified != modified || entry.size != size) {
-    entry.image = Decode(path);
+    entry.picture = Decode(path);
     entry.modified = modified;
     entry.size = size;
   }
-  return entry.image.isNull() ? nullptr : &entry.image;
+  return entry.picture.isNull() ? nullptr : &entry.picture;
 }
 
 }  // namespace tarsel

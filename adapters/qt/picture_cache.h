@@ -6,12 +6,14 @@
 // the drawing. A file that changes during a pass shows from the next one.
 #pragma once
 
-#include <QImage>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "opaque_picture.h"
+#include "platform/canvas.h"
 
 namespace tarsel {
 
@@ -32,17 +34,22 @@ class PictureCache {
   // The picture folder + name (name may hold sub-folders), matched without regard to case;
   // nullptr when missing or not a picture. Pixels are stored as they are in the file, alpha
   // dropped, ready for opaque copies.
-  const QImage* Get(const std::string& folder, std::string_view name);
-  // Decodes without the cache (what a pass without one would do).
-  static QImage Decode(const std::string& path);
-  // Forgets every decoded picture and folder listing, for a window that no longer shows: later
-  // calls decode again, to the same pixels. Not during a pass, whose pictures are in use.
+  const OpaquePicture* Get(const std::string& folder, std::string_view name);
+  // One of the program's built-in pictures, decoded when first asked for; nullptr when missing.
+  const OpaquePicture* Resource(ResourcePicture picture);
+  // Decode without the cache (what a pass without one would do). A null picture when the file
+  // cannot be read.
+  static OpaquePicture Decode(const std::string& path);
+  static OpaquePicture Decode(ResourcePicture picture);
+  // Forgets every decoded picture (built-in ones too) and folder listing, for a window that no
+  // longer shows: later calls decode again, to the same pixels. Not during a pass, whose pictures
+  // are in use.
   void Release();
   std::size_t DecodedCount() const { return pictures_.size(); }
 
  private:
   struct Entry {
-    QImage image;
+    OpaquePicture picture;
     int64_t modified = -1;  // nanoseconds
     int64_t size = -1;
   };
@@ -52,14 +59,15 @@ class PictureCache {
   };
   // The actual path of folder/name on disk, found case-insensitively component by component.
   std::string Resolve(const std::string& folder, std::string_view name);
-  const QImage* Lookup(const std::string& folder, std::string_view name);
+  const OpaquePicture* Lookup(const std::string& folder, std::string_view name);
   const std::string* FindInFolder(const std::string& folder, const std::string& component);
 
   std::unordered_map<std::string, Entry> pictures_;
   std::unordered_map<std::string, Listing> folders_;
+  std::unordered_map<ResourcePicture, OpaquePicture> resources_;
   // What the open pass already found, by folder + '\n' + name as asked (nullptr: missing).
   int passDepth_ = 0;
-  std::unordered_map<std::string, const QImage*> seenInPass_;
+  std::unordered_map<std::string, const OpaquePicture*> seenInPass_;
   std::string passKey_;  // reused, so that a repeated name costs no allocation
 };
 

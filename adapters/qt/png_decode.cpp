@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -35,9 +36,29 @@ class PngRead {
   png_infop info_ = nullptr;
 };
 
-// libpng reports errors by jumping back here, so everything that owns memory lives in the caller:
-// image and rows are filled in place.
-bool ReadPixels(png_structp png, png_infop info, QImage& image, std::vector<png_bytep>& rows) {
+struct MemorySource {
+  const png_byte* data;
+  std::size_t size;
+  std::size_t at;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+  auto* source = static_cast<MemorySource*>(png_get_io_ptr(png));
+  if (length > source->size - source->at) png_error(png, "truncated");
+  std::memcpy(out, source->data + source->at, length);
+  source->at += length;
+}
+
+// Where the decoded rows go; owned by the caller, because libpng reports errors by jumping back
+// into ReadPixels, past any destructor.
+struct Rows {
+  std::optional<OpaquePicture::Builder> builder;
+  std::vector<QRgb> row;
+  std::vector<QRgb> whole;  // interlaced files only: their rows come in several passes
+  std::vector<png_bytep> pointers;
+};
+
+bool ReadPixels(png_structp png, png_infop info, Rows& rows) {
   if (setjmp(png_jmpbuf(png))) return false;
 #ifdef PNG_IGNORE_ADLER32
   // The chunks' own CRCs still catch a damaged file; the second checksum over the inflated data
@@ -57,37 +78,65 @@ bool ReadPixels(png_structp png, png_infop info, QImage& image, std::vector<png_
   if (type & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
   png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   png_set_bgr(png);
-  png_set_interlace_handling(png);
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4) return false;
+  if (width > 0x7FFFFFFF || height > 0x7FFFFFFF) return false;
 
-  image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-  if (image.isNull()) return false;
-  rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.scanLine(static_cast<int>(y));
-  png_read_image(png, rows.data());
+  rows.builder.emplace(static_cast<int>(width), static_cast<int>(height));
+  if (passes > 1) {
+    rows.whole.resize(static_cast<std::size_t>(width) * height);
+    rows.pointers.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      rows.pointers[y] = reinterpret_cast<png_bytep>(rows.whole.data() + std::size_t{y} * width);
+    }
+    png_read_image(png, rows.pointers.data());
+    for (png_uint_32 y = 0; y < height; ++y)
+      rows.builder->AddRow(rows.whole.data() + std::size_t{y} * width);
+  } else {
+    rows.row.resize(width);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, reinterpret_cast<png_bytep>(rows.row.data()), nullptr);
+      rows.builder->AddRow(rows.row.data());
+    }
+  }
   png_read_end(png, nullptr);
   return true;
 }
 
+OpaquePicture Finish(const PngRead& read, Rows& rows) {
+  if (!ReadPixels(read.png(), read.info(), rows) || !rows.builder) return {};
+  return rows.builder->Finish();
+}
+
 }  // namespace
 
-std::optional<QImage> DecodeOpaquePng(const std::string& path) {
+std::optional<OpaquePicture> DecodeOpaquePng(const std::string& path) {
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rbe"));
-  if (!file) return QImage();
+  if (!file) return OpaquePicture();
   png_byte signature[8];
   if (std::fread(signature, 1, sizeof signature, file.get()) != sizeof signature ||
       png_sig_cmp(signature, 0, sizeof signature) != 0) {
     return std::nullopt;
   }
   const PngRead read;
-  if (!read.png() || !read.info()) return QImage();
+  if (!read.png() || !read.info()) return OpaquePicture();
   png_init_io(read.png(), file.get());
   png_set_sig_bytes(read.png(), sizeof signature);
-  QImage image;
-  std::vector<png_bytep> rows;
-  if (!ReadPixels(read.png(), read.info(), image, rows)) return QImage();
-  return image;
+  Rows rows;
+  return Finish(read, rows);
+}
+
+std::optional<OpaquePicture> DecodeOpaquePngData(const QByteArray& data) {
+  const auto* bytes = reinterpret_cast<const png_byte*>(data.constData());
+  if (data.size() < 8 || png_sig_cmp(bytes, 0, 8) != 0) return std::nullopt;
+  const PngRead read;
+  if (!read.png() || !read.info()) return OpaquePicture();
+  MemorySource source{bytes, static_cast<std::size_t>(data.size()), 8};
+  png_set_read_fn(read.png(), &source, ReadFromMemory);
+  png_set_sig_bytes(read.png(), 8);
+  Rows rows;
+  return Finish(read, rows);
 }
 
 }  // namespace tarsel

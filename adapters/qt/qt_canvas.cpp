@@ -26,52 +26,10 @@ bool PlainLine(std::u16string_view text) {
 
 }  // namespace
 
-const QImage* ResourceImage(ResourcePicture picture) {
-  static const QImage emptyTrack = PictureCache::Decode(":/tarsel/slider_track_empty.png");
-  static const QImage filledTrack = PictureCache::Decode(":/tarsel/slider_track_filled.png");
-  static const QImage icon = PictureCache::Decode(":/tarsel/tarsel.png");
-  static const QImage pressIcon = PictureCache::Decode(":/tarsel/event_press.png");
-  static const QImage delayIcon = PictureCache::Decode(":/tarsel/event_delay.png");
-  static const QImage releaseIcon = PictureCache::Decode(":/tarsel/event_release.png");
-  static const QImage listBackground = PictureCache::Decode(":/tarsel/list_background.png");
-  static const QImage treeCollapsed = PictureCache::Decode(":/tarsel/tree_collapsed.png");
-  static const QImage treeExpanded = PictureCache::Decode(":/tarsel/tree_expanded.png");
-  const QImage* image = nullptr;
-  switch (picture) {
-    case ResourcePicture::EventPressIcon:
-      image = &pressIcon;
-      break;
-    case ResourcePicture::EventDelayIcon:
-      image = &delayIcon;
-      break;
-    case ResourcePicture::EventReleaseIcon:
-      image = &releaseIcon;
-      break;
-    case ResourcePicture::ListBackground:
-      image = &listBackground;
-      break;
-    case ResourcePicture::SliderTrackEmpty:
-      image = &emptyTrack;
-      break;
-    case ResourcePicture::SliderTrackFilled:
-      image = &filledTrack;
-      break;
-    case ResourcePicture::AppIcon:
-      image = &icon;
-      break;
-    case ResourcePicture::TreeCollapsed:
-      image = &treeCollapsed;
-      break;
-    case ResourcePicture::TreeExpanded:
-      image = &treeExpanded;
-      break;
-  }
-  return image && !image->isNull() ? image : nullptr;
-}
-
 QtCanvas::QtCanvas(QImage& target, PictureCache& pictures, std::string skinFolder,
                    TextLayoutCache* texts)
     : target_(target),
+      clip_(target.rect()),
       painter_(&target),
       pictures_(pictures),
       texts_(texts),
@@ -86,37 +44,38 @@ Size QtCanvas::CanvasSize() const {
 
 void QtCanvas::SetClip(std::optional<Rect> clip) {
   if (clip) {
-    painter_.setClipRect(QRect(QPoint(clip->left, clip->top), QPoint(clip->right, clip->bottom)));
+    clip_ = QRect(QPoint(clip->left, clip->top), QPoint(clip->right, clip->bottom));
+    painter_.setClipRect(clip_);
   } else {
+    clip_ = target_.rect();
     painter_.setClipping(false);
   }
 }
 
-void QtCanvas::CopyPart(const QImage& source, int srcX, int srcY, int width, int height, int x,
-                        int y) {
-  if (width <= 0 || height <= 0) return;
-  painter_.setCompositionMode(QPainter::CompositionMode_Source);
-  painter_.drawImage(QPoint(x, y), source, QRect(srcX, srcY, width, height));
-  painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+void QtCanvas::CopyPart(const OpaquePicture& source, int srcX, int srcY, int width, int height,
+                        int x, int y) {
+  // Opaque pixels are copied, never blended: written straight into the target, which the
+  // painter draws into without keeping any of it.
+  source.CopyTo(target_, QRect(srcX, srcY, width, height), QPoint(x, y), clip_);
 }
 
 void QtCanvas::DrawSkinImage(std::string_view fileName, int x, int y) {
-  if (const QImage* image = pictures_.Get(folder_, fileName)) {
-    CopyPart(*image, 0, 0, image->width(), image->height(), x, y);
+  if (const OpaquePicture* picture = pictures_.Get(folder_, fileName)) {
+    CopyPart(*picture, 0, 0, picture->width(), picture->height(), x, y);
   }
 }
 
 void QtCanvas::DrawSkinImagePart(std::string_view fileName, int srcX, int srcY, int width,
                                  int height, int x, int y) {
-  if (const QImage* image = pictures_.Get(folder_, fileName)) {
-    CopyPart(*image, srcX, srcY, width, height, x, y);
+  if (const OpaquePicture* picture = pictures_.Get(folder_, fileName)) {
+    CopyPart(*picture, srcX, srcY, width, height, x, y);
   }
 }
 
 void QtCanvas::DrawResourceImagePart(ResourcePicture picture, int srcX, int srcY, int width,
                                      int height, int x, int y) {
-  if (const QImage* image = ResourceImage(picture)) {
-    CopyPart(*image, srcX, srcY, width, height, x, y);
+  if (const OpaquePicture* resource = pictures_.Resource(picture)) {
+    CopyPart(*resource, srcX, srcY, width, height, x, y);
   }
 }
 

@@ -12,9 +12,6 @@
 
 namespace tarsel {
 
-// The program's built-in bitmaps (slider tracks, icon), decoded once.
-const QImage* ResourceImage(ResourcePicture picture);
-
 class QtCanvas final : public Canvas {
  public:
   // target already holds the background picture; names resolve in skinFolder. With texts, lines
@@ -41,9 +38,11 @@ class QtCanvas final : public Canvas {
                     bool horizontal) override;
 
  private:
-  void CopyPart(const QImage& source, int srcX, int srcY, int width, int height, int x, int y);
+  void CopyPart(const OpaquePicture& source, int srcX, int srcY, int width, int height, int x,
+                int y);
 
   QImage& target_;
+  QRect clip_;  // what SetClip allows; the whole target without one
   QPainter painter_;
   PictureCache& pictures_;
   TextLayoutCache* texts_;

@@ -7,8 +7,8 @@
 #include <QMenu>
 #include <QPixmap>
 
+#include "picture_cache.h"
 #include "platform/messages.h"
-#include "qt_canvas.h"
 
 namespace tarsel {
 
@@ -30,8 +30,9 @@ bool QtTray::IsAvailable() const {
 bool QtTray::Add(std::u16string_view tip, MessageSink& owner) {
   if (!IsAvailable()) return false;
   icon_ = std::make_unique<QSystemTrayIcon>();
-  if (const QImage* image = ResourceImage(ResourcePicture::AppIcon)) {
-    icon_->setIcon(QIcon(QPixmap::fromImage(*image)));
+  // Decoded for the tray alone: the tray keeps its own copy of the icon.
+  if (const OpaquePicture image = PictureCache::Decode(ResourcePicture::AppIcon); !image.isNull()) {
+    icon_->setIcon(QIcon(QPixmap::fromImage(image.ToImage())));
   }
   icon_->setToolTip(ToQString(tip));
   QObject::connect(

@@ -12,9 +12,8 @@
 
 #include <malloc.h>
 
-#include <cstring>
-
 #include "key_code_map.h"
+#include "posix/resident_pages.h"
 #include "qt_edit_field.h"
 #include "qt_popup_menu.h"
 
@@ -171,7 +170,7 @@ void QtWindowHost::SetTitle(std::u16string_view title) {
 
 std::optional<Size> QtWindowHost::SizeToBackground() {
   const SkinSource skin = handler_.Skin();
-  const QImage* background = pictures_.Get(skin.folder, skin.background);
+  const OpaquePicture* background = pictures_.Get(skin.folder, skin.background);
   if (!background) return std::nullopt;
   const Size size{background->width(), background->height()};
   Resize(size);
@@ -195,6 +194,11 @@ Rect QtWindowHost::ScreenRect() const {
 void QtWindowHost::Show(ShowState state) {
   switch (state) {
     case ShowState::Hidden:
+      // The pages of code and fonts that showing the window touched wait in the page cache until
+      // it shows again. Given back as part of hiding, before the window goes: reading the map
+      // takes a few milliseconds, which the rest in the tray should not pay. Nothing to report
+      // when it cannot be read: the program only stays larger, as it was before.
+      if (topLevel_) ReleaseCleanFilePages();
       widget_->hide();
       // Hidden in the tray, the program may wait there all day: keep nothing it can make again.
       if (topLevel_) ReleaseCaches();
@@ -222,9 +226,9 @@ void QtWindowHost::BringToFront() {
 QImage QtWindowHost::Compose() {
   const PictureCache::Pass pass(pictures_);
   const SkinSource skin = handler_.Skin();
-  const QImage* background = pictures_.Get(skin.folder, skin.background);
+  const OpaquePicture* background = pictures_.Get(skin.folder, skin.background);
   if (!background) return {};
-  QImage frame = background->copy();
+  QImage frame = background->ToImage();
   {
     QtCanvas canvas(frame, pictures_, skin.folder, &texts_);
     handler_.OnPaint(canvas);
@@ -245,12 +249,9 @@ void QtWindowHost::ReleaseCaches() {
 bool QtWindowHost::ComposeInto(QImage& target) {
   const PictureCache::Pass pass(pictures_);
   const SkinSource skin = handler_.Skin();
-  const QImage* background = pictures_.Get(skin.folder, skin.background);
+  const OpaquePicture* background = pictures_.Get(skin.folder, skin.background);
   if (!background || background->size() != target.size() || target.depth() != 32) return false;
-  const auto rowBytes = static_cast<std::size_t>(background->width()) * 4;
-  for (int y = 0; y < background->height(); ++y) {
-    std::memcpy(target.scanLine(y), background->constScanLine(y), rowBytes);
-  }
+  background->CopyTo(target, QRect(QPoint(0, 0), background->size()), QPoint(0, 0), target.rect());
   {
     QtCanvas canvas(target, pictures_, skin.folder, &texts_);
     handler_.OnPaint(canvas);

@@ -76,7 +76,16 @@ struct Launch {
   double ms = -1;
   long peakKiB = -1;
   long residentKiB = -1;  // VmRSS at the first frame
+  long privateKiB = -1;   // what only this process holds then: RssAnon + RssShmem
 };
+
+// The part of the resident set that only this process holds (its heap, stacks and private
+// copies), without the pages of files it shares with the page cache.
+inline long PrivateKiB(qint64 pid) {
+  const long anonymous = StatusKiB(pid, "RssAnon:");
+  const long shared = StatusKiB(pid, "RssShmem:");
+  return anonymous < 0 || shared < 0 ? -1 : anonymous + shared;
+}
 
 // Starts program and times it from the process start until its frame is on the screen; notes its
 // peak memory then, stops it and waits for the screen to clear.
@@ -94,6 +103,7 @@ inline Launch TimeLaunch(const QString& program, const QProcessEnvironment& env,
   if (result.ms > 0) {
     result.peakKiB = PeakKiB(process.processId());
     result.residentKiB = StatusKiB(process.processId(), "VmRSS:");
+    result.privateKiB = PrivateKiB(process.processId());
   }
   process.kill();
   process.waitForFinished(3000);

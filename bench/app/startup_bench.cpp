@@ -99,6 +99,7 @@ void SaveShot(const Shown& shown, const char* name) {
 
 struct Resting {
   long residentKiB = -1;
+  long privateKiB = -1;
   double cpuPercent = -1;
   double shownAgainMs = -1;
 };
@@ -116,6 +117,7 @@ Resting RestInTray(XDesktop& desktop, qint64 pid, Shown& main) {
   Rest(desktop, kRestMs);
   result.cpuPercent = static_cast<double>(CpuNs(pid) - cpuBefore) / 1e6 / kRestMs * 100.0;
   result.residentKiB = StatusKiB(pid, "VmRSS:");
+  result.privateKiB = tarsel::bench::PrivateKiB(pid);
   QElapsedTimer timer;
   timer.start();
   desktop.Click(*icon);
@@ -204,7 +206,7 @@ int Run(int runs) {
   TimeLaunch(bare, env, bareFrame, bareSamples, bareAt);
 
   std::vector<double> programMs, bareMs;
-  std::vector<double> bareResident;
+  std::vector<double> bareResident, barePrivate;
   long peak = 0, barePeak = 0;
   for (int i = 0; i < runs; ++i) {
     const Launch p = TimeLaunch(program, env, main.frame, main.samples, main.at);
@@ -213,6 +215,7 @@ int Run(int runs) {
     if (p.ms > 0) programMs.push_back(p.ms);
     if (b.ms > 0) bareMs.push_back(b.ms);
     if (b.residentKiB > 0) bareResident.push_back(static_cast<double>(b.residentKiB));
+    if (b.privateKiB > 0) barePrivate.push_back(static_cast<double>(b.privateKiB));
     peak = std::max(peak, p.peakKiB);
     barePeak = std::max(barePeak, b.peakKiB);
   }
@@ -266,6 +269,7 @@ int Run(int runs) {
   bool allMet = !programMs.empty() && !bareMs.empty();
   const double p = Median(programMs), b = Median(bareMs);
   const double bareRestingKiB = Median(bareResident);
+  const double barePrivateKiB = Median(barePrivate);
   const double startUpRatio = b > 0 ? p / b : 0.0;
   std::printf(
       "start-up to first frame, median of %d: tarsel %.1f ms, bare Qt window %.1f ms, "
@@ -285,6 +289,13 @@ int Run(int runs) {
         "shown %.1f MiB, ratio %.2f (goal <= %.1f): %s\n",
         kRestMs / 1000, when, MiB(r.residentKiB), bareRestingKiB / 1024.0, ratio, kRestingGoal,
         Verdict(Check(r.residentKiB > 0 && ratio > 0 && ratio <= kRestingGoal, allMet)));
+    // Beside it, what the process alone holds: the resting program gives back the pages of files
+    // it shares with the page cache, which a resident figure counts and this one does not.
+    std::printf(
+        "private memory of tarsel hidden to the tray for %d s%s: %.1f MiB, bare Qt window shown "
+        "%.1f MiB, ratio %.2f (not a goal)\n",
+        kRestMs / 1000, when, MiB(r.privateKiB), barePrivateKiB / 1024.0,
+        barePrivateKiB > 0 ? r.privateKiB / barePrivateKiB : 0.0);
     std::printf("idle CPU of tarsel hidden to the tray%s: %.3f %% of a core (goal <= %.1f): %s\n",
                 when, r.cpuPercent, kIdleCpuGoalPercent,
                 Verdict(Check(r.cpuPercent >= 0 && r.cpuPercent <= kIdleCpuGoalPercent, allMet)));

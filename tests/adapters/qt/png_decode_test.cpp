@@ -93,13 +93,19 @@ TEST(PngDecode, GivesTheToolkitsPixelsForEveryKindOfPng) {
   for (const Case& c : cases) {
     const std::string path = (folder.path() / (std::string(c.name) + ".png")).string();
     ASSERT_TRUE(c.save(path)) << c.name;
-    const std::optional<QImage> decoded = DecodeOpaquePng(path);
+    const std::optional<OpaquePicture> decoded = DecodeOpaquePng(path);
     ASSERT_TRUE(decoded.has_value()) << c.name;
     const QImage expected = ThroughTheToolkit(path);
     ASSERT_FALSE(expected.isNull()) << c.name;
-    EXPECT_EQ(decoded->format(), QImage::Format_RGB32) << c.name;
-    EXPECT_EQ(*decoded, expected) << c.name;
-    EXPECT_EQ(PictureCache::Decode(path), expected) << c.name;
+    EXPECT_EQ(decoded->ToImage().format(), QImage::Format_RGB32) << c.name;
+    EXPECT_EQ(decoded->ToImage(), expected) << c.name;
+    EXPECT_EQ(PictureCache::Decode(path).ToImage(), expected) << c.name;
+    // The same file from memory, as the built-in pictures are read.
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
+    const std::optional<OpaquePicture> fromMemory = DecodeOpaquePngData(file.readAll());
+    ASSERT_TRUE(fromMemory.has_value()) << c.name;
+    EXPECT_EQ(fromMemory->ToImage(), expected) << c.name;
   }
 }
 
@@ -124,17 +130,23 @@ TEST(PngDecode, DamagedOrMissingFilesAreNoPictureAndOtherFormatsStillDecode) {
   out2.write(damaged);
   out2.close();
   for (const std::string& path : {truncated, flipped, (folder.path() / "missing.png").string()}) {
-    const std::optional<QImage> decoded = DecodeOpaquePng(path);
+    const std::optional<OpaquePicture> decoded = DecodeOpaquePng(path);
     ASSERT_TRUE(decoded.has_value()) << path;
     EXPECT_TRUE(decoded->isNull()) << path;
   }
+  for (const QByteArray& data : {bytes.left(bytes.size() / 2), damaged}) {
+    const std::optional<OpaquePicture> decoded = DecodeOpaquePngData(data);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_TRUE(decoded->isNull());
+  }
+  EXPECT_FALSE(DecodeOpaquePngData(QByteArray("BM not a png")).has_value());
 
   // A picture in another format under a .png name is left to the toolkit, as before.
   const std::string bmp = (folder.path() / "really_a_bmp.png").string();
   ASSERT_TRUE(
       QImageWriter(QString::fromStdString(bmp), "bmp").write(Pattern(QImage::Format_RGB32)));
   EXPECT_FALSE(DecodeOpaquePng(bmp).has_value());
-  EXPECT_EQ(PictureCache::Decode(bmp), ThroughTheToolkit(bmp));
+  EXPECT_EQ(PictureCache::Decode(bmp).ToImage(), ThroughTheToolkit(bmp));
 }
 
 }  // namespace

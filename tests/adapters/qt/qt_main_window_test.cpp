@@ -156,14 +156,14 @@ TEST(PictureCache, PicksUpAChangedFileAndMatchesNamesWithoutCase) {
   red.fill(QColor(255, 0, 0, 0));  // fully transparent red: the copy must still be red
   ASSERT_TRUE(red.save(QString::fromStdString(dir + "/Pic.PNG")));
   PictureCache cache;
-  const QImage* first = cache.Get(dir, "pic.png");
+  const OpaquePicture* first = cache.Get(dir, "pic.png");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->pixel(0, 0), qRgb(255, 0, 0));
 
   QImage blue(6, 4, QImage::Format_RGB32);
   blue.fill(QColor(0, 0, 255));
   ASSERT_TRUE(blue.save(QString::fromStdString(dir + "/Pic.PNG")));
-  const QImage* second = cache.Get(dir, "PIC.png");
+  const OpaquePicture* second = cache.Get(dir, "PIC.png");
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->width(), 6);
   EXPECT_EQ(second->pixel(0, 0), qRgb(0, 0, 255));
