@@ -1,6 +1,8 @@
 #include "resident_pages.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -17,13 +19,16 @@ struct Mapping {
   uintptr_t start = 0;
   uintptr_t end = 0;
   bool clean = false;  // from its header: a regular file, read-only
-  long rssKiB = 0;
+  long rssKiB = -1;
   long anonymousKiB = -1;
   bool lockedOrSpecial = false;
 };
 
-bool CanRelease(const Mapping& m) {
-  return m.clean && m.rssKiB > 0 && m.anonymousKiB == 0 && !m.lockedOrSpecial;
+// Less than this resident in a run of neighbouring mappings is not worth a call.
+constexpr long kWorthACallKiB = 64;
+
+bool Clean(const Mapping& m) {
+  return m.clean && m.rssKiB >= 0 && m.anonymousKiB == 0 && !m.lockedOrSpecial;
 }
 
 // "start-end perms offset dev inode path": only a named, still existing regular file outside
@@ -51,6 +56,31 @@ long FieldKiB(const std::string& line) {
   return colon == std::string::npos ? -1 : std::stol(line.substr(colon + 1));
 }
 
+// Adds the resident pages of [start, end) to ranges, from the page map (bit 63: present);
+// the whole mapping when the page map cannot say.
+void AddResidentRanges(int pagemap, uintptr_t start, uintptr_t end, std::vector<uint64_t>& entries,
+                       std::vector<PageRange>& ranges) {
+  static const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t count = (end - start) / page;
+  entries.resize(count);
+  const auto bytes = static_cast<ssize_t>(count * sizeof(uint64_t));
+  if (pagemap < 0 || ::pread(pagemap, entries.data(), static_cast<std::size_t>(bytes),
+                             static_cast<off_t>(start / page * sizeof(uint64_t))) != bytes) {
+    ranges.push_back({start, end});
+    return;
+  }
+  for (std::size_t i = 0; i < count;) {
+    if (!(entries[i] >> 63)) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < count && (entries[j] >> 63)) ++j;
+    ranges.push_back({start + i * page, start + j * page});
+    i = j;
+  }
+}
+
 }  // namespace
 
 std::optional<ReleasedPages> ReleaseCleanFilePages() {
@@ -76,23 +106,59 @@ std::optional<ReleasedPages> ReleaseCleanFilePages() {
       if (FieldKiB(line) != 0) m.lockedOrSpecial = true;
     } else if (line.rfind("VmFlags:", 0) == 0) {
       // Locked, I/O or raw page-frame mappings are not the file's pages to drop.
-      std::istringstream flags(line.substr(8));
-      for (std::string flag; flags >> flag;) {
-        if (flag == "lo" || flag == "io" || flag == "pf" || flag == "wr") m.lockedOrSpecial = true;
+      const std::string flags = line.substr(8) + ' ';
+      for (const char* flag : {" lo ", " io ", " pf ", " wr "}) {
+        if (flags.find(flag) != std::string::npos) m.lockedOrSpecial = true;
       }
     }
   }
   if (mappings.empty()) return std::nullopt;
 
   ReleasedPages released;
-  for (const Mapping& m : mappings) {
-    if (!CanRelease(m)) continue;
-    if (::madvise(reinterpret_cast<void*>(m.start), m.end - m.start, MADV_DONTNEED) == 0) {
-      ++released.mappings;
-      released.kib += static_cast<std::size_t>(m.rssKiB);
+  const int pagemap = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  std::vector<uint64_t> entries;
+  for (std::size_t i = 0; i < mappings.size();) {
+    if (!Clean(mappings[i])) {
+      ++i;
+      continue;
+    }
+    // Neighbouring mappings (a library's code and its read-only data) go in one call: each call
+    // also flushes the other processors' address caches, which costs more than the pages.
+    std::size_t j = i;
+    long kib = 0;
+    while (j < mappings.size() && Clean(mappings[j]) &&
+           (j == i || mappings[j].start == mappings[j - 1].end)) {
+      kib += mappings[j].rssKiB;
+      ++j;
+    }
+    const uintptr_t start = mappings[i].start;
+    const uintptr_t end = mappings[j - 1].end;
+    const std::size_t count = j - i;
+    i = j;
+    if (kib < kWorthACallKiB) continue;
+    const std::size_t before = released.resident.size();
+    AddResidentRanges(pagemap, start, end, entries, released.resident);
+    if (::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED) == 0) {
+      released.mappings += count;
+      released.kib += static_cast<std::size_t>(kib);
+    } else {
+      released.resident.resize(before);
     }
   }
+  if (pagemap >= 0) ::close(pagemap);
   return released;
+}
+
+void RestoreFilePages(const ReleasedPages& released) {
+#ifdef MADV_POPULATE_READ
+  for (const PageRange& range : released.resident) {
+    // Fails harmlessly where the range is no longer mapped, or on a kernel before 5.14: the
+    // pages then come back one fault at a time, as they would have anyway.
+    ::madvise(reinterpret_cast<void*>(range.start), range.end - range.start, MADV_POPULATE_READ);
+  }
+#else
+  (void)released;
+#endif
 }
 
 }  // namespace tarsel

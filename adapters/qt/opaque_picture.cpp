@@ -4,9 +4,29 @@
 #include <cstring>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tarsel {
 
 namespace {
+
+// One colour into count pixels. The compiler leaves a plain fill to one pixel per store, and
+// filling is most of a paint pass.
+inline void Fill(QRgb* out, int count, QRgb colour) {
+#ifdef __SSE2__
+  if (count >= 4) {
+    const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four);
+    // The last few overlap pixels already written with the same colour.
+    if (i < count) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 4), four);
+    return;
+  }
+#endif
+  for (int i = 0; i < count; ++i) out[i] = colour;
+}
 
 // Writes `count` pixels of the run-kept row starting at picture column `from` into out.
 void ExpandRow(const uint64_t* run, const uint64_t* end, int from, int count, QRgb* out) {
@@ -21,7 +41,7 @@ void ExpandRow(const uint64_t* run, const uint64_t* end, int from, int count, QR
   for (; run != end && count > 0; ++run) {
     const int length = static_cast<int>(*run >> 32);
     const int take = std::min(count, runStart + length - x);
-    std::fill_n(out, take, static_cast<QRgb>(*run & 0xFFFFFFFFu));
+    Fill(out, take, static_cast<QRgb>(*run & 0xFFFFFFFFu));
     out += take;
     count -= take;
     x += take;

@@ -47,7 +47,9 @@ bool QtTray::Add(std::u16string_view tip, MessageSink& owner) {
           owner.Post(WM_TRAY_NOTIFY, 0, kTrayRightButtonDown);
         }
       });
-  icon_->show();
+  // Registering the icon with the tray takes about as long as drawing the whole window: a
+  // window shown at start draws first.
+  showIcon_ = std::make_unique<AfterFirstFrame>([this] { icon_->show(); });
   return true;
 }
 
@@ -56,10 +58,13 @@ void QtTray::SetTip(std::u16string_view tip) {
 }
 
 void QtTray::Remove() {
+  showIcon_.reset();
   icon_.reset();
 }
 
 void QtTray::ShowBalloon(std::u16string_view title, std::u16string_view text) {
+  // A balloon needs its icon on the tray.
+  if (showIcon_) showIcon_->RunNow();
   if (icon_) icon_->showMessage(ToQString(title), ToQString(text), QSystemTrayIcon::Information);
 }
 

@@ -4,6 +4,7 @@
 #include <QSystemTrayIcon>
 #include <memory>
 
+#include "after_first_frame.h"
 #include "platform/tray.h"
 
 namespace tarsel {
@@ -21,6 +22,8 @@ class QtTray final : public Tray {
 
  private:
   std::unique_ptr<QSystemTrayIcon> icon_;
+  // Shows the icon once the first window is on the screen.
+  std::unique_ptr<AfterFirstFrame> showIcon_;
 };
 
 }  // namespace tarsel

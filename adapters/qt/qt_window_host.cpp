@@ -198,15 +198,21 @@ void QtWindowHost::Show(ShowState state) {
       // it shows again. Given back as part of hiding, before the window goes: reading the map
       // takes a few milliseconds, which the rest in the tray should not pay. Nothing to report
       // when it cannot be read: the program only stays larger, as it was before.
-      if (topLevel_) ReleaseCleanFilePages();
+      if (topLevel_) {
+        if (std::optional<ReleasedPages> released = ReleaseCleanFilePages()) {
+          releasedPages_ = std::make_unique<ReleasedPages>(std::move(*released));
+        }
+      }
       widget_->hide();
       // Hidden in the tray, the program may wait there all day: keep nothing it can make again.
       if (topLevel_) ReleaseCaches();
       break;
     case ShowState::Normal:
+      RestorePages();
       widget_->showNormal();
       break;
     case ShowState::Minimised:
+      RestorePages();
       widget_->showMinimized();
       break;
   }
@@ -218,6 +224,7 @@ ShowState QtWindowHost::State() const {
 }
 
 void QtWindowHost::BringToFront() {
+  RestorePages();
   widget_->showNormal();
   widget_->raise();
   widget_->activateWindow();
@@ -244,6 +251,12 @@ void QtWindowHost::ReleaseCaches() {
   pictures_.Release();
   // The pictures were large blocks; hand the freed pages back to the system.
   malloc_trim(0);
+}
+
+void QtWindowHost::RestorePages() {
+  if (!releasedPages_) return;
+  RestoreFilePages(*releasedPages_);
+  releasedPages_.reset();
 }
 
 bool QtWindowHost::ComposeInto(QImage& target) {

@@ -19,6 +19,8 @@
 
 namespace tarsel {
 
+struct ReleasedPages;
+
 class QtWindowHost;
 
 class SkinWidget final : public QWidget {
@@ -99,6 +101,8 @@ class QtWindowHost final : public WindowHost {
  private:
   // Gives back what only a shown window needs: decoded pictures, laid-out text and freed heap.
   void ReleaseCaches();
+  // Maps again the file pages given back when the window hid, before it draws.
+  void RestorePages();
 
   WindowHandler& handler_;
   PictureCache& pictures_;
@@ -110,6 +114,7 @@ class QtWindowHost final : public WindowHost {
   std::optional<int> endResult_;
   int paintPasses_ = 0;
   bool topLevel_ = true;  // the main window, not a dialog it owns
+  std::unique_ptr<ReleasedPages> releasedPages_;  // while hidden
 };
 
 class QtWindowFactory final : public WindowFactory {

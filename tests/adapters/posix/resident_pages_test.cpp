@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,13 +57,20 @@ TEST(ResidentPages, MappingsHoldingTheirOwnBytesKeepThem) {
   std::memset(copied, 0x22, kSize);
   ASSERT_EQ(::mprotect(copied, kSize, PROT_READ), 0);
   std::memset(writable, 0x33, kSize);
+  // Its first half read: what comes back is what was resident, not the whole mapping.
   volatile unsigned sum = 0;
-  for (std::size_t i = 0; i < kSize; i += 4096) sum = sum + readOnly[i];
+  for (std::size_t i = 0; i < kSize / 2; i += 4096) sum = sum + readOnly[i];
+  ASSERT_LT(ResidentKiB(readOnly), static_cast<long>(kSize * 3 / 4 / 1024));
 
-  ASSERT_TRUE(ReleaseCleanFilePages().has_value());
+  const std::optional<ReleasedPages> released = ReleaseCleanFilePages();
+  ASSERT_TRUE(released.has_value());
   EXPECT_EQ(ResidentKiB(readOnly), 0) << "the file's own pages are given back";
   EXPECT_EQ(ResidentKiB(copied), static_cast<long>(kSize / 1024));
   EXPECT_EQ(ResidentKiB(writable), static_cast<long>(kSize / 1024));
+  RestoreFilePages(*released);
+  // Mapping a page may map its neighbours too: the half at least, far from the whole.
+  EXPECT_GE(ResidentKiB(readOnly), static_cast<long>(kSize / 2 / 1024));
+  EXPECT_LT(ResidentKiB(readOnly), static_cast<long>(kSize * 3 / 4 / 1024));
   for (std::size_t i = 0; i < kSize; ++i) {
     ASSERT_EQ(copied[i], 0x22) << i;
     ASSERT_EQ(writable[i], 0x33) << i;
