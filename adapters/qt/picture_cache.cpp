@@ -49,15 +49,38 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-bool StatFile(const std::string& path, int64_t& modified, int64_t& size) {
+int64_t FolderModified(const std::string& folder) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  size = static_cast<int64_t>(st.st_size);
-  return true;
+  if (::stat(folder.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 }  // namespace
+
+PictureCache::PictureCache() = default;
+PictureCache::~PictureCache() = default;
+
+void PictureCache::KeepDecodedIn(std::filesystem::path file) {
+  keptFile_ = std::make_unique<DecodedPictureFile>(std::move(file));
+  saveTimer_ = std::make_unique<QTimer>();
+  saveTimer_->setSingleShot(true);
+  saveTimer_->setInterval(0);
+  QObject::connect(saveTimer_.get(), &QTimer::timeout, [this] { SaveDecoded(); });
+}
+
+bool PictureCache::SaveDecoded() {
+  if (!keptFile_ || saveFailed_) return true;
+  std::vector<DecodedPictureFile::Added> added;
+  for (auto& [path, entry] : pictures_) {
+    if (entry.unsaved) added.push_back({path, entry.key, &entry.picture});
+  }
+  if (added.empty()) return true;
+  for (auto& [path, entry] : pictures_) entry.unsaved = false;
+  if (keptFile_->Save(added)) return true;
+  saveFailed_ = true;
+  qWarning("tarsel: cannot keep the decoded pictures in a file; they are decoded at every start");
+  return false;
+}
 
 OpaquePicture PictureCache::Decode(const std::string& path) {
   // PNG files directly, the built-in ones from memory: the toolkit's reader would load every
@@ -100,8 +123,8 @@ const OpaquePicture* PictureCache::Resource(ResourcePicture picture) {
 
 const std::string* PictureCache::FindInFolder(const std::string& folder,
                                               const std::string& component) {
-  int64_t modified = 0, size = 0;
-  if (!StatFile(folder, modified, size)) return nullptr;
+  const int64_t modified = FolderModified(folder);
+  if (modified < 0) return nullptr;
   Listing& listing = folders_[folder];
   if (listing.modified != modified) {
     listing.byLowerName.clear();
@@ -146,6 +169,8 @@ PictureCache::Pass::~Pass() {
 
 void PictureCache::Release() {
   if (passDepth_ > 0) return;
+  SaveDecoded();
+  if (keptFile_) keptFile_->Close();
   // Swapped with empty maps: clear() would keep the buckets' memory.
   std::unordered_map<std::string, Entry>().swap(pictures_);
   std::unordered_map<std::string, Listing>().swap(folders_);
@@ -167,13 +192,18 @@ const OpaquePicture* PictureCache::Get(const std::string& folder, std::string_vi
 const OpaquePicture* PictureCache::Lookup(const std::string& folder, std::string_view name) {
   const std::string path = Resolve(folder, name);
   if (path.empty()) return nullptr;
-  int64_t modified = 0, size = 0;
-  if (!StatFile(path, modified, size)) return nullptr;
+  const std::optional<PictureFileKey> key = KeyOfFile(path);
+  if (!key) return nullptr;
   Entry& entry = pictures_[path];
-  if (entry.modified != modified || entry.size != size) {
-    entry.picture = Decode(path);
-    entry.modified = modified;
-    entry.size = size;
+  if (entry.key != *key) {
+    entry.key = *key;
+    std::optional<OpaquePicture> kept = keptFile_ ? keptFile_->Find(*key) : std::nullopt;
+    entry.unsaved = !kept;
+    entry.picture = kept ? std::move(*kept) : Decode(path);
+    if (entry.unsaved && keptFile_ && !entry.picture.isNull() && !saveFailed_) {
+      saveTimer_->start();
+    }
+    if (entry.picture.isNull()) entry.unsaved = false;
   }
   return entry.picture.isNull() ? nullptr : &entry.picture;
 }

@@ -21,6 +21,7 @@
 #include "app/program.h"
 #include "config/autostart_entry.h"
 #include "config/program_folder.h"
+#include "config/user_folders.h"
 #include "device/composite_hid_transport.h"
 #include "device/link_report_log.h"
 #include "font_warm_up.h"
@@ -129,6 +130,11 @@ int main(int argc, char* argv[]) {
   LinkReportLog reportLog("tarsel", std::cerr);
 
   QtWindowFactory windows;
+  const UserEnvironment userEnvironment = ReadUserEnvironment();
+  // Without a cache folder every start decodes its pictures, as it always could.
+  if (const std::filesystem::path cache = UserCacheHome(userEnvironment); !cache.empty()) {
+    windows.Pictures().KeepDecodedIn(cache / "tarsel" / "pictures.bin");
+  }
   QtDialogs dialogs;
   QtTray tray;
   PosixShell shell;
@@ -179,7 +185,7 @@ int main(int argc, char* argv[]) {
       .programFolder = folders.data,
       .resourceFolder = folders.resources,
       .homeFolder = QDir::homePath().toStdString(),
-      .autostart = {AutostartEntryPath(ReadUserEnvironment()), ProgramFolder() / "tarsel"},
+      .autostart = {AutostartEntryPath(userEnvironment), ProgramFolder() / "tarsel"},
       .focus = &focus,
       .fileWatch = &fileWatch,
       // The file the settings store reads Language from; FollowFocus sits beside it.

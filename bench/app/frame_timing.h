@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QThread>
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -88,10 +89,10 @@ inline long PrivateKiB(qint64 pid) {
 }
 
 // Starts program and times it from the process start until its frame is on the screen; notes its
-// peak memory then, stops it and waits for the screen to clear.
+// peak memory then, lets it run settleMs longer, stops it and waits for the screen to clear.
 inline Launch TimeLaunch(const QString& program, const QProcessEnvironment& env,
                          const QImage& frame, const std::vector<QPoint>& samples,
-                         std::optional<QPoint>& at) {
+                         std::optional<QPoint>& at, int settleMs = 0) {
   QProcess process;
   process.setProcessEnvironment(env);
   QElapsedTimer timer;
@@ -104,6 +105,7 @@ inline Launch TimeLaunch(const QString& program, const QProcessEnvironment& env,
     result.peakKiB = PeakKiB(process.processId());
     result.residentKiB = StatusKiB(process.processId(), "VmRSS:");
     result.privateKiB = PrivateKiB(process.processId());
+    if (settleMs > 0) QThread::msleep(static_cast<unsigned long>(settleMs));
   }
   process.kill();
   process.waitForFinished(3000);

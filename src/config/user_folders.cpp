@@ -40,7 +40,8 @@ std::filesystem::path BaseFolder(const std::string& variable, const std::string&
 }  // namespace
 
 UserEnvironment ReadUserEnvironment() {
-  UserEnvironment env{Variable("HOME"), Variable("XDG_DATA_HOME"), Variable("XDG_CONFIG_HOME")};
+  UserEnvironment env{Variable("HOME"), Variable("XDG_DATA_HOME"), Variable("XDG_CONFIG_HOME"),
+                      Variable("XDG_CACHE_HOME")};
   if (env.home.empty()) env.home = AccountHome();
   return env;
 }
@@ -51,6 +52,10 @@ std::filesystem::path UserDataHome(const UserEnvironment& env) {
 
 std::filesystem::path UserConfigHome(const UserEnvironment& env) {
   return BaseFolder(env.xdgConfigHome, env.home, ".config");
+}
+
+std::filesystem::path UserCacheHome(const UserEnvironment& env) {
+  return BaseFolder(env.xdgCacheHome, env.home, ".cache");
 }
 
 int CreatePrivateFolders(const std::filesystem::path& folder) {

@@ -43,16 +43,16 @@ TEST(AutostartEntry, ExecQuotesThePathSoThatTheDesktopStartsExactlyThatFile) {
 }
 
 TEST(AutostartEntry, LivesInTheUsersAutostartFolder) {
-  EXPECT_EQ(AutostartEntryPath({"/home/ann", "", ""}),
+  EXPECT_EQ(AutostartEntryPath({"/home/ann", "", "", ""}),
             fs::path("/home/ann/.config/autostart/tarsel.desktop"));
-  EXPECT_EQ(AutostartEntryPath({"/home/ann", "", "/tmp/c"}),
+  EXPECT_EQ(AutostartEntryPath({"/home/ann", "", "/tmp/c", ""}),
             fs::path("/tmp/c/autostart/tarsel.desktop"));
-  EXPECT_EQ(AutostartEntryPath({"", "", ""}), fs::path());
+  EXPECT_EQ(AutostartEntryPath({"", "", "", ""}), fs::path());
 }
 
 TEST(AutostartEntry, TurnsOnAndOffAndReportsItsState) {
   testing::TempFolder temp;
-  const fs::path entry = AutostartEntryPath({"/nowhere", "", (temp.path() / "cfg").string()});
+  const fs::path entry = AutostartEntryPath({"/nowhere", "", (temp.path() / "cfg").string(), ""});
   EXPECT_FALSE(IsAutostartOn(entry));
 
   ASSERT_TRUE(TurnAutostartOn(entry, "/usr/bin/tarsel").ok());

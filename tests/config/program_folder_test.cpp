@@ -28,7 +28,7 @@ struct FolderCase {
 };
 
 UserEnvironment Env(const char* home, const char* dataHome = "") {
-  return {home, dataHome, ""};
+  return {home, dataHome, "", ""};
 }
 
 TEST(ProgramFolders, OneDecisionForEveryKindOfFolder) {
@@ -89,9 +89,16 @@ TEST(ProgramFolders, OneDecisionForEveryKindOfFolder) {
 }
 
 TEST(UserFolders, ConfigHomeFollowsTheSameRule) {
-  EXPECT_EQ(UserConfigHome({"/home/ann", "", "/tmp/cfg"}), fs::path("/tmp/cfg"));
-  EXPECT_EQ(UserConfigHome({"/home/ann", "", "cfg"}), fs::path("/home/ann/.config"));
-  EXPECT_EQ(UserConfigHome({"", "", ""}), fs::path());
+  EXPECT_EQ(UserConfigHome({"/home/ann", "", "/tmp/cfg", ""}), fs::path("/tmp/cfg"));
+  EXPECT_EQ(UserConfigHome({"/home/ann", "", "cfg", ""}), fs::path("/home/ann/.config"));
+  EXPECT_EQ(UserConfigHome({"", "", "", ""}), fs::path());
+}
+
+TEST(UserFolders, CacheHomeFollowsTheSameRule) {
+  EXPECT_EQ(UserCacheHome({"/home/ann", "", "", "/tmp/c/"}), fs::path("/tmp/c/"));
+  EXPECT_EQ(UserCacheHome({"/home/ann", "", "", "c"}), fs::path("/home/ann/.cache"));
+  EXPECT_EQ(UserCacheHome({"/home/ann", "/d", "/e", ""}), fs::path("/home/ann/.cache"));
+  EXPECT_EQ(UserCacheHome({"", "", "", ""}), fs::path());
 }
 
 mode_t ModeOf(const fs::path& path) {

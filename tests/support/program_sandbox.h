@@ -26,6 +26,7 @@ struct ProgramSandbox {
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
     env.insert("HOME", QString::fromStdString(home.string()));
     env.remove("XDG_CONFIG_HOME");
+    env.remove("XDG_CACHE_HOME");
     env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(kNoSessionBus));
   }
   ~ProgramSandbox() {

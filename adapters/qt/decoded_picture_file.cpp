@@ -1,0 +1,338 @@
+#include "decoded_picture_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <utility>
+
+#include "config/user_folders.h"
+
+namespace tarsel {
+
+namespace {
+
+// Layout, in this machine's byte order (the file never leaves it):
+//   header: magic, count, index bytes, index checksum, reserved, file bytes;
+//   index: per picture a fixed part (key, offset, bytes, width, height, run count, checksum,
+//          path length) and its path;
+//   payload: per picture its row starts and runs, or its pixels.
+constexpr std::array<char, 8> kMagic = {'T', 'R', 'S', 'L', 'P', 'I', 'C', '1'};
+constexpr std::size_t kHeaderBytes = 8 + 4 + 4 + 4 + 4 + 8;
+constexpr std::size_t kFixedEntryBytes = 5 * 8 + 8 + 8 + 4 + 4 + 4 + 4 + 4;
+// Bounds that no skin comes near; a file claiming more is damaged.
+constexpr uint32_t kMaxPictures = 4096;
+constexpr uint32_t kMaxIndexBytes = 4u << 20;
+constexpr int32_t kMaxSide = 16384;
+constexpr uint32_t kMaxPathBytes = 4096;
+// The file never grows past this: pictures beyond it are decoded as before.
+constexpr uint64_t kMaxFileBytes = 64ull << 20;
+
+uint32_t Checksum(uint32_t crc, const void* data, std::size_t bytes) {
+  const auto* p = static_cast<const Bytef*>(data);
+  while (bytes > 0) {
+    const auto chunk = static_cast<uInt>(std::min<std::size_t>(bytes, 1u << 30));
+    crc = static_cast<uint32_t>(crc32(crc, p, chunk));
+    p += chunk;
+    bytes -= chunk;
+  }
+  return crc;
+}
+
+template <typename T>
+void Put(std::string& out, T value) {
+  char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  out.append(bytes, sizeof(T));
+}
+
+// Reads fixed-size values from a byte range, failing once past its end.
+class Reader {
+ public:
+  explicit Reader(std::span<const char> bytes) : bytes_(bytes) {}
+  template <typename T>
+  bool Get(T& value) {
+    if (bytes_.size() - at_ < sizeof(T)) return false;
+    std::memcpy(&value, bytes_.data() + at_, sizeof(T));
+    at_ += sizeof(T);
+    return true;
+  }
+  bool GetString(std::size_t length, std::string& value) {
+    if (bytes_.size() - at_ < length) return false;
+    value.assign(bytes_.data() + at_, length);
+    at_ += length;
+    return true;
+  }
+  bool AtEnd() const { return at_ == bytes_.size(); }
+
+ private:
+  std::span<const char> bytes_;
+  std::size_t at_ = 0;
+};
+
+bool ReadAt(int fd, void* into, std::size_t bytes, uint64_t offset) {
+  auto* p = static_cast<char*>(into);
+  while (bytes > 0) {
+    const ssize_t n = ::pread(fd, p, bytes, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    bytes -= static_cast<std::size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const void* from, std::size_t bytes) {
+  const auto* p = static_cast<const char*>(from);
+  while (bytes > 0) {
+    const ssize_t n = ::write(fd, p, bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    bytes -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+uint64_t PayloadBytes(const OpaquePicture& picture) {
+  if (picture.KeptAsRuns()) {
+    return picture.RowStarts().size() * sizeof(uint32_t) + picture.Runs().size() * sizeof(uint64_t);
+  }
+  return static_cast<uint64_t>(picture.width()) * static_cast<uint64_t>(picture.height()) * 4;
+}
+
+// The picture's payload as one or more byte ranges, for checksums and writing.
+template <typename Visit>
+void ForEachPayloadPart(const OpaquePicture& picture, Visit visit) {
+  if (picture.KeptAsRuns()) {
+    visit(picture.RowStarts().data(), picture.RowStarts().size() * sizeof(uint32_t));
+    visit(picture.Runs().data(), picture.Runs().size() * sizeof(uint64_t));
+    return;
+  }
+  const QImage& pixels = picture.Pixels();
+  const auto rowBytes = static_cast<std::size_t>(picture.width()) * 4;
+  for (int y = 0; y < picture.height(); ++y) visit(pixels.constScanLine(y), rowBytes);
+}
+
+int64_t Nanoseconds(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+}  // namespace
+
+std::optional<PictureFileKey> KeyOfFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return PictureFileKey{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                        static_cast<int64_t>(st.st_size), Nanoseconds(st.st_mtim),
+                        Nanoseconds(st.st_ctim)};
+}
+
+DecodedPictureFile::DecodedPictureFile(std::filesystem::path file) : file_(std::move(file)) {}
+
+DecodedPictureFile::~DecodedPictureFile() {
+  Close();
+}
+
+void DecodedPictureFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  opened_ = false;
+  std::vector<Stored>().swap(stored_);
+}
+
+void DecodedPictureFile::Open() {
+  opened_ = true;
+  fd_ = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  struct stat st {};
+  char header[kHeaderBytes];
+  uint32_t count = 0, indexBytes = 0, indexChecksum = 0, reserved = 0;
+  uint64_t fileBytes = 0;
+  std::array<char, 8> magic{};
+  Reader head({header, kHeaderBytes});
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || !ReadAt(fd_, header, kHeaderBytes, 0) ||
+      !head.Get(magic) || magic != kMagic || !head.Get(count) || !head.Get(indexBytes) ||
+      !head.Get(indexChecksum) || !head.Get(reserved) || !head.Get(fileBytes) ||
+      count > kMaxPictures || indexBytes > kMaxIndexBytes ||
+      fileBytes != static_cast<uint64_t>(st.st_size)) {
+    return;
+  }
+  std::vector<char> index(indexBytes);
+  if (!ReadAt(fd_, index.data(), index.size(), kHeaderBytes) ||
+      Checksum(0, index.data(), index.size()) != indexChecksum) {
+    return;
+  }
+  Reader reader(index);
+  std::vector<Stored> stored(count);
+  for (Stored& s : stored) {
+    uint32_t pathBytes = 0;
+    if (!reader.Get(s.key.device) || !reader.Get(s.key.inode) || !reader.Get(s.key.size) ||
+        !reader.Get(s.key.modified) || !reader.Get(s.key.changed) || !reader.Get(s.offset) ||
+        !reader.Get(s.bytes) || !reader.Get(s.width) || !reader.Get(s.height) ||
+        !reader.Get(s.runCount) || !reader.Get(s.checksum) || !reader.Get(pathBytes) ||
+        pathBytes > kMaxPathBytes || !reader.GetString(pathBytes, s.path)) {
+      return;
+    }
+    const bool sane = s.width > 0 && s.height > 0 && s.width <= kMaxSide && s.height <= kMaxSide &&
+                      s.offset <= fileBytes && s.bytes <= fileBytes - s.offset;
+    const uint64_t expected =
+        s.runCount == 0 ? static_cast<uint64_t>(s.width) * static_cast<uint64_t>(s.height) * 4
+                        : (static_cast<uint64_t>(s.height) + 1) * sizeof(uint32_t) +
+                              static_cast<uint64_t>(s.runCount) * sizeof(uint64_t);
+    if (!sane || s.bytes != expected) return;
+  }
+  if (!reader.AtEnd()) return;
+  stored_ = std::move(stored);
+}
+
+std::optional<OpaquePicture> DecodedPictureFile::Find(const PictureFileKey& key) {
+  if (!opened_) Open();
+  const auto it =
+      std::find_if(stored_.begin(), stored_.end(), [&](const Stored& s) { return s.key == key; });
+  if (it == stored_.end()) return std::nullopt;
+  const Stored& s = *it;
+  if (s.runCount == 0) {
+    QImage pixels(s.width, s.height, QImage::Format_RGB32);
+    if (pixels.isNull() || pixels.bytesPerLine() != static_cast<qsizetype>(s.width) * 4 ||
+        !ReadAt(fd_, pixels.bits(), s.bytes, s.offset) ||
+        Checksum(0, pixels.constBits(), s.bytes) != s.checksum) {
+      return std::nullopt;
+    }
+    return OpaquePicture::FromPixels(std::move(pixels));
+  }
+  std::vector<uint32_t> rowStarts(static_cast<std::size_t>(s.height) + 1);
+  std::vector<uint64_t> runs(s.runCount);
+  const std::size_t startBytes = rowStarts.size() * sizeof(uint32_t);
+  if (!ReadAt(fd_, rowStarts.data(), startBytes, s.offset) ||
+      !ReadAt(fd_, runs.data(), runs.size() * sizeof(uint64_t), s.offset + startBytes) ||
+      Checksum(Checksum(0, rowStarts.data(), startBytes), runs.data(),
+               runs.size() * sizeof(uint64_t)) != s.checksum) {
+    return std::nullopt;
+  }
+  OpaquePicture picture =
+      OpaquePicture::FromRuns(s.width, s.height, std::move(rowStarts), std::move(runs));
+  if (picture.isNull()) return std::nullopt;
+  return picture;
+}
+
+bool DecodedPictureFile::Save(const std::vector<Added>& added) {
+  if (!opened_) Open();
+  // What goes in: the added pictures, then what the file held for files that are still the same
+  // version and were not added again.
+  struct Kept {
+    const Added* fresh = nullptr;
+    const Stored* old = nullptr;
+  };
+  std::vector<Kept> kept;
+  uint64_t payload = 0;
+  for (const Added& a : added) {
+    if (!a.picture || a.picture->isNull() || a.path.size() > kMaxPathBytes) continue;
+    const uint64_t bytes = PayloadBytes(*a.picture);
+    if (payload + bytes > kMaxFileBytes) continue;
+    payload += bytes;
+    kept.push_back({&a, nullptr});
+  }
+  for (const Stored& s : stored_) {
+    const bool replaced = std::any_of(added.begin(), added.end(), [&](const Added& a) {
+      return a.path == s.path || a.key == s.key;
+    });
+    if (replaced || KeyOfFile(s.path) != s.key || payload + s.bytes > kMaxFileBytes) continue;
+    payload += s.bytes;
+    kept.push_back({nullptr, &s});
+  }
+  if (kept.size() > kMaxPictures) kept.resize(kMaxPictures);
+
+  std::string index;
+  uint64_t offset = 0;
+  for (const Kept& k : kept)
+    offset += kFixedEntryBytes + (k.fresh ? k.fresh->path : k.old->path).size();
+  const uint64_t indexBytes = offset;
+  if (indexBytes > kMaxIndexBytes) return false;
+  offset += kHeaderBytes;
+  for (const Kept& k : kept) {
+    Stored entry;
+    if (k.fresh) {
+      const OpaquePicture& p = *k.fresh->picture;
+      entry.path = k.fresh->path;
+      entry.key = k.fresh->key;
+      entry.bytes = PayloadBytes(p);
+      entry.width = p.width();
+      entry.height = p.height();
+      entry.runCount = static_cast<uint32_t>(p.Runs().size());
+      uint32_t crc = 0;
+      ForEachPayloadPart(
+          p, [&](const void* data, std::size_t bytes) { crc = Checksum(crc, data, bytes); });
+      entry.checksum = crc;
+    } else {
+      entry = *k.old;
+    }
+    entry.offset = offset;
+    offset += entry.bytes;
+    Put(index, entry.key.device);
+    Put(index, entry.key.inode);
+    Put(index, entry.key.size);
+    Put(index, entry.key.modified);
+    Put(index, entry.key.changed);
+    Put(index, entry.offset);
+    Put(index, entry.bytes);
+    Put(index, entry.width);
+    Put(index, entry.height);
+    Put(index, entry.runCount);
+    Put(index, entry.checksum);
+    Put(index, static_cast<uint32_t>(entry.path.size()));
+    index += entry.path;
+  }
+  std::string header(kMagic.data(), kMagic.size());
+  Put(header, static_cast<uint32_t>(kept.size()));
+  Put(header, static_cast<uint32_t>(index.size()));
+  Put(header, Checksum(0, index.data(), index.size()));
+  Put(header, uint32_t{0});
+  Put(header, offset);
+
+  if (CreatePrivateFolders(file_.parent_path()) != 0) return false;
+  // A name of this process's own: two programs saving at once each rename a whole file.
+  const std::filesystem::path temporary =
+      file_.string() + ".new." + std::to_string(static_cast<long>(::getpid()));
+  const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0) return false;
+  bool ok =
+      WriteAll(out, header.data(), header.size()) && WriteAll(out, index.data(), index.size());
+  std::vector<char> buffer;
+  for (const Kept& k : kept) {
+    if (!ok) break;
+    if (k.fresh) {
+      ForEachPayloadPart(*k.fresh->picture, [&](const void* data, std::size_t bytes) {
+        ok = ok && WriteAll(out, data, bytes);
+      });
+      continue;
+    }
+    // A stored picture is copied in pieces, never whole in memory.
+    buffer.resize(64 * 1024);
+    for (uint64_t done = 0; ok && done < k.old->bytes;) {
+      const auto chunk =
+          static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), k.old->bytes - done));
+      ok = ReadAt(fd_, buffer.data(), chunk, k.old->offset + done) &&
+           WriteAll(out, buffer.data(), chunk);
+      done += chunk;
+    }
+  }
+  // No flush to disk: a file torn by a crash fails its checks and is written again.
+  ok = (::close(out) == 0) && ok;
+  if (!ok || ::rename(temporary.c_str(), file_.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  Close();
+  return true;
+}
+
+}  // namespace tarsel
