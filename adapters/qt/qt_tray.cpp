@@ -29,12 +29,20 @@ bool QtTray::IsAvailable() const {
 
 bool QtTray::Add(std::u16string_view tip, MessageSink& owner) {
   if (!IsAvailable()) return false;
+  tip_ = ToQString(tip);
+  // Making the icon and registering it with the tray takes about as long as drawing the whole
+  // window: a window shown at start draws first.
+  showIcon_ = std::make_unique<AfterFirstFrame>([this, &owner] { CreateIcon(owner); });
+  return true;
+}
+
+void QtTray::CreateIcon(MessageSink& owner) {
   icon_ = std::make_unique<QSystemTrayIcon>();
   // Decoded for the tray alone: the tray keeps its own copy of the icon.
   if (const OpaquePicture image = PictureCache::Decode(ResourcePicture::AppIcon); !image.isNull()) {
     icon_->setIcon(QIcon(QPixmap::fromImage(image.ToImage())));
   }
-  icon_->setToolTip(ToQString(tip));
+  icon_->setToolTip(tip_);
   QObject::connect(
       icon_.get(), &QSystemTrayIcon::activated, [&owner](QSystemTrayIcon::ActivationReason reason) {
         // Posted so the menu and the window run from the event loop, not from
@@ -47,14 +55,12 @@ bool QtTray::Add(std::u16string_view tip, MessageSink& owner) {
           owner.Post(WM_TRAY_NOTIFY, 0, kTrayRightButtonDown);
         }
       });
-  // Registering the icon with the tray takes about as long as drawing the whole window: a
-  // window shown at start draws first.
-  showIcon_ = std::make_unique<AfterFirstFrame>([this] { icon_->show(); });
-  return true;
+  icon_->show();
 }
 
 void QtTray::SetTip(std::u16string_view tip) {
-  if (icon_) icon_->setToolTip(ToQString(tip));
+  tip_ = ToQString(tip);
+  if (icon_) icon_->setToolTip(tip_);
 }
 
 void QtTray::Remove() {

@@ -1,6 +1,7 @@
 // Tray icon through QSystemTrayIcon.
 #pragma once
 
+#include <QString>
 #include <QSystemTrayIcon>
 #include <memory>
 
@@ -21,8 +22,11 @@ class QtTray final : public Tray {
   std::optional<std::size_t> RunMenu(std::span<const TrayMenuItem> items) override;
 
  private:
-  std::unique_ptr<QSystemTrayIcon> icon_;
-  // Shows the icon once the first window is on the screen.
+  void CreateIcon(MessageSink& owner);
+
+  std::unique_ptr<QSystemTrayIcon> icon_;  // once the first window is on the screen
+  QString tip_;
+  // Makes and shows the icon once the first window is on the screen.
   std::unique_ptr<AfterFirstFrame> showIcon_;
 };
 

@@ -44,6 +44,8 @@ void CVelkanDlg::StopFollowingFocus() {
   if (focusStarted_) services_.focus->Stop();
   focusStarted_ = false;
   if (host_) host_->StopTimer(kFocusRestTimerId);
+  if (host_) host_->StopTimer(kFocusStartTimerId);
+  focusAwaitsFrame_ = false;
   restTask_ = nullptr;
   switcher_.reset();
 }
@@ -66,6 +68,12 @@ void CVelkanDlg::OnFocusNotice(const FocusedApp& app) {
 }
 
 void CVelkanDlg::OnTimer(int timerId) {
+  if (timerId == kFocusStartTimerId) {
+    host_->StopTimer(kFocusStartTimerId);
+    focusAwaitsFrame_ = false;
+    StartFollowingFocus();
+    return;
+  }
   if (timerId != kFocusRestTimerId) return;
   host_->StopTimer(kFocusRestTimerId);
   if (auto task = std::move(restTask_)) {

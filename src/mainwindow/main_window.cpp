@@ -143,7 +143,14 @@ bool CVelkanDlg::OnInitDialog() {
     host_->Show(ShowState::Hidden);
     (void)ReportKeyboardClosedToUser();
   }
-  StartFollowingFocus();
+  // Following the focus asks the display server several questions, which cost the first frame
+  // several milliseconds; it starts after that frame, or at once when the window stays hidden.
+  if (host_->State() == ShowState::Hidden) {
+    StartFollowingFocus();
+  } else {
+    focusAwaitsFrame_ = true;
+    host_->StartTimer(kFocusStartTimerId, kFocusStartFallbackMs);
+  }
   return true;
 }
 
@@ -185,6 +192,11 @@ void CVelkanDlg::OnPaint(Canvas& canvas) {
   for (CBitSlider* slider : {&speedSlider_, &brightnessSlider_, &reportRateSlider_}) {
     const int slot = SliderSlot(slider->ControlId());
     if (slot >= 0 && slider->IsVisible()) lastDrawnSliderPos_[slot] = slider->GetPos();
+  }
+  if (focusAwaitsFrame_) {
+    // Runs once this frame is on its way to the screen, not inside the pass.
+    focusAwaitsFrame_ = false;
+    host_->StartTimer(kFocusStartTimerId, 0);
   }
 }
 

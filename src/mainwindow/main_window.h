@@ -48,6 +48,10 @@ inline constexpr uintptr_t kNoDeviceNoticeCode = 15;
 inline constexpr Size kFallbackClientSize{1000, 645};
 // The timer that ends the focus's rest before a profile switch.
 inline constexpr int kFocusRestTimerId = 0x466F;
+// The timer that starts following the focus: at once after the window's first frame, or after
+// kFocusStartFallbackMs should no frame come.
+inline constexpr int kFocusStartTimerId = 0x4653;
+inline constexpr int kFocusStartFallbackMs = 1000;
 
 // What the window and the tray tip say about the keyboard.
 enum class KeyboardPresence : uint8_t {
@@ -248,6 +252,7 @@ class CVelkanDlg final : public WindowHandler, private FlowView {
   std::optional<FocusProfileSwitcher> switcher_;
   std::function<void()> restTask_;
   bool focusStarted_ = false;
+  bool focusAwaitsFrame_ = false;  // shown at start, following begins after the first frame
   bool fileWatchStarted_ = false;
 };
 

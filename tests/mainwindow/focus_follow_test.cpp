@@ -46,6 +46,7 @@ class FocusFollowTest : public MainWindowTest {
     services.settingsFile = settingsFile_;
     device.readBlock = FactorySettings();
     Start();
+    ShowFirstFrame();
     host.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);  // the initial read came in
     device.calls.clear();
   }
@@ -55,6 +56,11 @@ class FocusFollowTest : public MainWindowTest {
     WriteAll(configure_ / (name + ".bin"),
              std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&file->block),
                                   reinterpret_cast<const uint8_t*>(&file->block) + 10060));
+  }
+  // The window's first frame is painted, and the timer that follows it fires.
+  void ShowFirstFrame() {
+    host.Repaint();
+    if (host.timers.count(kFocusStartTimerId)) dlg.OnTimer(kFocusStartTimerId);
   }
   // The focus rests: the window's rest timer fires.
   void Rest() {
@@ -170,6 +176,50 @@ TEST_F(FocusFollowTest, FollowingTurnedOnInTheFileActsAtOnceOnTheWindowFocusedNo
   Rest();
   ASSERT_EQ(Writes(), 1);
   EXPECT_EQ(device.written->brightness, 33);
+}
+
+struct MainWindowRigWithFocus : MainWindowRig<TempFolder, FakeWindowFactory> {
+  MainWindowRigWithFocus() { services.focus = &focus; }
+  void Start() {
+    dlg.Attach(host);
+    dlg.OnInitDialog();
+  }
+  FakeFocusSource focus;
+  FakeWindowHost host{dlg};
+};
+
+// Following asks the display server several questions: not before the first frame is painted,
+// unless the window starts hidden (no frame comes) or no frame comes in time.
+TEST(FocusFollowStart, AfterTheFirstFrameOrAtOnceWhenHidden) {
+  struct Case {
+    const char* name;
+    bool keyboard;  // without one the window starts hidden in the tray
+    bool paint;     // else the fallback timer fires
+  };
+  for (const Case c : {Case{"shown, painted", true, true}, Case{"shown, no frame", true, false},
+                       Case{"hidden", false, false}}) {
+    SCOPED_TRACE(c.name);
+    MainWindowRigWithFocus rig;
+    rig.device.present = c.keyboard;
+    rig.Start();
+    const bool shown = rig.host.State() != ShowState::Hidden;
+    EXPECT_EQ(shown, c.keyboard);
+    EXPECT_EQ(rig.focus.onFocus != nullptr, !shown) << "started before the first frame";
+    if (!shown) continue;
+    EXPECT_EQ(rig.host.timers[kFocusStartTimerId], kFocusStartFallbackMs);
+    if (c.paint) {
+      rig.host.Repaint();
+      EXPECT_EQ(rig.host.timers[kFocusStartTimerId], 0) << "at once after the frame";
+      EXPECT_EQ(rig.focus.onFocus, nullptr) << "not inside the paint pass";
+      rig.host.Repaint();  // later frames change nothing
+      EXPECT_EQ(rig.host.timers[kFocusStartTimerId], 0);
+    }
+    rig.dlg.OnTimer(kFocusStartTimerId);
+    EXPECT_NE(rig.focus.onFocus, nullptr);
+    EXPECT_EQ(rig.host.timers.count(kFocusStartTimerId), 0u);
+    rig.host.Repaint();
+    EXPECT_EQ(rig.host.timers.count(kFocusStartTimerId), 0u) << "started once";
+  }
 }
 
 TEST_F(FocusFollowTest, WithoutAFocusSourceTheTrayItemIsDisabledAndSaysWhy) {
