@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QString>
 #include <QThread>
 #include <algorithm>
@@ -27,26 +28,33 @@ inline double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-inline bool Shows(const QImage& screen, QPoint at, const QImage& frame,
-                  const std::vector<QPoint>& samples) {
+// Whether frame shows at `at`, read point by point from the screen. A whole screen's grab on every
+// poll (4 MB through the X server) kept the server and a core busy, and the program being timed
+// waited behind it: the bare window started in 60 to 90 ms under it, against 30 ms unobserved.
+inline bool Shows(QPoint at, const QImage& frame, const std::vector<QPoint>& samples) {
+  QScreen* screen = QGuiApplication::primaryScreen();
   return std::all_of(samples.begin(), samples.end(), [&](QPoint s) {
     const QPoint p = at + s;
-    return p.x() < screen.width() && p.y() < screen.height() && screen.pixel(p) == frame.pixel(s);
+    const QImage pixel = screen->grabWindow(0, p.x(), p.y(), 1, 1).toImage();
+    return !pixel.isNull() && (pixel.pixel(0, 0) & 0xFFFFFFu) == (frame.pixel(s) & 0xFFFFFFu);
   });
 }
 
-// Polls (running the event loop) until frame shows at its place, found on first sight and kept
-// in at, or with gone until it no longer does. Milliseconds since timer started; -1 after 20 s.
+// Polls (running the event loop) until frame shows at its place, or with gone until it no longer
+// does. A place not known yet is searched for on the whole screen and kept in at; a benchmark
+// learns its windows' places in an unmeasured run, so that timed polls read only the sample
+// points. Milliseconds since timer started; -1 after 20 s.
 inline double WaitForFrame(const QImage& frame, const std::vector<QPoint>& samples,
                            std::optional<QPoint>& at, const QElapsedTimer& timer,
                            bool gone = false) {
   while (timer.elapsed() < 20000) {
     QApplication::processEvents();
-    const QImage screen = testing::GrabScreen();
-    if (!at) at = testing::FindPicture(screen, frame, samples);
-    if (at && Shows(screen, *at, frame, samples) != gone) {
+    if (!at) at = testing::FindPicture(testing::GrabScreen(), frame, samples);
+    if (at && Shows(*at, frame, samples) != gone) {
       return static_cast<double>(timer.nsecsElapsed()) / 1e6;
     }
+    // Leaves the cores to the program and the X server between polls.
+    QThread::usleep(500);
   }
   return -1;
 }

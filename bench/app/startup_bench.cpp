@@ -244,6 +244,22 @@ int Run(int runs) {
       d.shown.samples = {{2, 2}, {d.shown.frame.width() - 3, 2}, {2, d.shown.frame.height() - 3}};
     }
   }
+  // One unmeasured launch that opens each dialog: finds their places, as the first launches found
+  // the main window's.
+  {
+    QProcess learns;
+    learns.setProcessEnvironment(env);
+    learns.start(program, {});
+    QElapsedTimer timer;
+    timer.start();
+    if (learns.waitForStarted(5000) && WaitForFrame(main.frame, main.samples, main.at, timer) > 0) {
+      Rest(desktop, 1500);
+      for (Dialog& d : dialogs) OpenAndClose(desktop, main, d);
+    }
+    learns.kill();
+    learns.waitForFinished(3000);
+    WaitForFrameToGo(main.frame, main.samples, main.at);
+  }
   Resting rested, restedAfterDialogs;
   {
     QProcess stays;
