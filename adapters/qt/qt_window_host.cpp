@@ -58,11 +58,15 @@ QImage* SkinWidget::PaintTarget() {
   return image;
 }
 
-void SkinWidget::paintEvent(QPaintEvent*) {
+void SkinWidget::paintEvent(QPaintEvent* event) {
+  // Straight into the backing store, with no second copy of the window's pixels, only when the
+  // whole window is painted: the toolkit clips its painter (the text) to the part being painted,
+  // and the pictures written around that painter would leave the labels outside the part missing
+  // from the store, to show at its next whole flush (a caret blinking in an edit field paints
+  // only its own part).
   if (frame_.isNull()) {
-    // Straight into the backing store: no second copy of the window's pixels, not even for a
-    // moment.
-    if (QImage* target = PaintTarget(); target && host_.ComposeInto(*target)) {
+    const bool whole = QRegion(rect()).subtracted(event->region()).isEmpty();
+    if (QImage* target = whole ? PaintTarget() : nullptr; target && host_.ComposeInto(*target)) {
       ++directPasses_;
       return;
     }

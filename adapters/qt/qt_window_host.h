@@ -113,7 +113,7 @@ class QtWindowHost final : public WindowHost {
   QPointer<QEventLoop> modalLoop_;
   std::optional<int> endResult_;
   int paintPasses_ = 0;
-  bool topLevel_ = true;  // the main window, not a dialog it owns
+  bool topLevel_ = true;                          // the main window, not a dialog it owns
   std::unique_ptr<ReleasedPages> releasedPages_;  // while hidden
 };
 

@@ -133,8 +133,12 @@ struct Dialog {
   double openMs = -1;
 };
 
-// Opens the dialog with its button, times it to its first frame and closes it.
+// Opens the dialog with its button, times it from the click to its first frame and closes it.
 void OpenAndClose(XDesktop& desktop, const Shown& main, Dialog& dialog) {
+  // The pointer rests on the button first, as a user's does: its highlight is drawn before the
+  // click, not timed with the dialog.
+  desktop.MovePointer(*main.at + dialog.button);
+  Rest(desktop, 300);
   QElapsedTimer timer;
   timer.start();
   desktop.Click(*main.at + dialog.button);

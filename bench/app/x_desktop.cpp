@@ -97,6 +97,12 @@ void XDesktop::Click(QPoint p) {
   XSync(d, False);
 }
 
+void XDesktop::MovePointer(QPoint p) {
+  Display* d = state_->display;
+  XTestFakeMotionEvent(d, -1, p.x(), p.y(), CurrentTime);
+  XSync(d, False);
+}
+
 bool XDesktop::CloseWindowAt(QRect rect) {
   Display* d = state_->display;
   Window root = 0, parent = 0;

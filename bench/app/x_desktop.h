@@ -24,6 +24,8 @@ class XDesktop {
   // Centre of the most recently docked icon on the screen, once one was docked.
   std::optional<QPoint> IconCentre() const;
   void Click(QPoint screenPoint);
+  // Moves the pointer to screenPoint, as a user's hand does before a click.
+  void MovePointer(QPoint screenPoint);
   // Asks the topmost window over the centre of rect (a window's picture on the screen) to close,
   // as a window manager's close button does; false when there is none.
   bool CloseWindowAt(QRect rect);

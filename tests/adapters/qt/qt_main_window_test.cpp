@@ -98,6 +98,33 @@ TEST_F(QtMainWindowTest, FramesComposedInTheBackingStoreEqualComposedFrames) {
   EXPECT_EQ(premultiplied.convertToFormat(QImage::Format_RGB32), host->Compose());
 }
 
+// Whatever part of the window is painted, the window shows the whole frame afterwards: a part
+// painted alone (a caret blinking in an edit field) once left the labels outside it missing.
+TEST_F(QtMainWindowTest, APartPaintedAloneLeavesTheRestOfTheFrameAsItWas) {
+  auto& w = static_cast<SkinWidget&>(host->Widget());
+  auto shown = [&] {
+    return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  host->Repaint();
+  QApplication::processEvents();
+  const QImage frame = host->Compose();
+  ASSERT_EQ(shown(), frame);
+  struct Case {
+    const char* name;
+    QRegion part;
+  };
+  const Case cases[] = {
+      {"a line of the window", QRegion(20, 90, 280, 15)},
+      {"two parts", QRegion(0, 0, 10, 10) + QRegion(500, 300, 200, 40)},
+      {"the whole window", QRegion(w.rect())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.repaint(c.part);
+    EXPECT_EQ(shown(), frame);
+  }
+}
+
 TEST_F(QtMainWindowTest, HiddenItKeepsNoPicturesOrTextAndShownAgainPaintsTheSamePixels) {
   QWidget& w = host->Widget();
   dlg.state().helpPanelOpen = true;  // text and pictures beyond the background
