@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,6 +154,23 @@ void OpenAndClose(XDesktop& desktop, const Shown& main, Dialog& dialog) {
   Rest(desktop, 300);
 }
 
+// Starts the program and, once its window shows and the initial read of the keyboard behind it
+// has run, lets act drive it; then stops it.
+void RunShown(const QString& program, const QProcessEnvironment& env, XDesktop& desktop,
+              Shown& main, const std::function<void(qint64)>& act) {
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.start(program, {});
+  QElapsedTimer timer;
+  timer.start();
+  if (process.waitForStarted(5000) && WaitForFrame(main.frame, main.samples, main.at, timer) > 0) {
+    Rest(desktop, 1500);
+    act(process.processId());
+  }
+  process.kill();
+  process.waitForFinished(3000);
+}
+
 bool Check(bool met, bool& allMet) {
   allMet = allMet && met;
   return met;
@@ -250,37 +268,17 @@ int Run(int runs) {
   }
   // One unmeasured launch that opens each dialog: finds their places, as the first launches found
   // the main window's.
-  {
-    QProcess learns;
-    learns.setProcessEnvironment(env);
-    learns.start(program, {});
-    QElapsedTimer timer;
-    timer.start();
-    if (learns.waitForStarted(5000) && WaitForFrame(main.frame, main.samples, main.at, timer) > 0) {
-      Rest(desktop, 1500);
-      for (Dialog& d : dialogs) OpenAndClose(desktop, main, d);
-    }
-    learns.kill();
-    learns.waitForFinished(3000);
-    WaitForFrameToGo(main.frame, main.samples, main.at);
-  }
+  RunShown(program, env, desktop, main, [&](qint64) {
+    for (Dialog& d : dialogs) OpenAndClose(desktop, main, d);
+  });
+  WaitForFrameToGo(main.frame, main.samples, main.at);
   Resting rested, restedAfterDialogs;
-  {
-    QProcess stays;
-    stays.setProcessEnvironment(env);
-    stays.start(program, {});
-    QElapsedTimer timer;
-    timer.start();
-    if (stays.waitForStarted(5000) && WaitForFrame(main.frame, main.samples, main.at, timer) > 0) {
-      Rest(desktop, 1500);  // the initial read of the keyboard runs behind the shown window
-      SaveShot(main, "main-window");
-      rested = RestInTray(desktop, stays.processId(), main);
-      for (Dialog& d : dialogs) OpenAndClose(desktop, main, d);
-      restedAfterDialogs = RestInTray(desktop, stays.processId(), main);
-    }
-    stays.kill();
-    stays.waitForFinished(3000);
-  }
+  RunShown(program, env, desktop, main, [&](qint64 pid) {
+    SaveShot(main, "main-window");
+    rested = RestInTray(desktop, pid, main);
+    for (Dialog& d : dialogs) OpenAndClose(desktop, main, d);
+    restedAfterDialogs = RestInTray(desktop, pid, main);
+  });
 
   simulator.terminate();
   simulator.waitForFinished(3000);
