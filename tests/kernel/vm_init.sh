@@ -23,7 +23,20 @@ trap 'echo "vm_init: failed: $BASH_COMMAND" > /dev/console; finish 1' ERR
 mkdir -p "/lib/modules/$TARSEL_KERNEL_VERSION"
 mount --bind "$TARSEL_BUILD/kernel/root/lib/modules/$TARSEL_KERNEL_VERSION" \
   "/lib/modules/$TARSEL_KERNEL_VERSION"
+# A /tmp of the guest's own; a project or build folder under this machine's /tmp stays visible.
+keep=()
+for dir in "$TARSEL_ROOT" "$TARSEL_BUILD"; do
+  case "$dir" in /tmp/*) keep+=("$dir") ;; esac
+done
+for i in "${!keep[@]}"; do
+  mkdir -p "/run/vm-keep/$i"
+  mount --bind "${keep[$i]}" "/run/vm-keep/$i"
+done
 mount -t tmpfs -o mode=1777 tmpfs /tmp
+for i in "${!keep[@]}"; do
+  mkdir -p "${keep[$i]}"
+  mount --bind "/run/vm-keep/$i" "${keep[$i]}"
+done
 # What bash's process substitution and programs writing to /dev/stdout expect.
 ln -sf /proc/self/fd /dev/fd
 ln -sf /proc/self/fd/0 /dev/stdin
