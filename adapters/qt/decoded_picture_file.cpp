@@ -122,19 +122,7 @@ void ForEachPayloadPart(const OpaquePicture& picture, Visit visit) {
   for (int y = 0; y < picture.height(); ++y) visit(pixels.constScanLine(y), rowBytes);
 }
 
-int64_t Nanoseconds(const timespec& t) {
-  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 }  // namespace
-
-std::optional<PictureFileKey> KeyOfFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return PictureFileKey{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                        static_cast<int64_t>(st.st_size), Nanoseconds(st.st_mtim),
-                        Nanoseconds(st.st_ctim)};
-}
 
 DecodedPictureFile::DecodedPictureFile(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -175,11 +163,12 @@ void DecodedPictureFile::Open() {
   std::vector<Stored> stored(count);
   for (Stored& s : stored) {
     uint32_t pathBytes = 0;
-    if (!reader.Get(s.key.device) || !reader.Get(s.key.inode) || !reader.Get(s.key.size) ||
-        !reader.Get(s.key.modified) || !reader.Get(s.key.changed) || !reader.Get(s.offset) ||
-        !reader.Get(s.bytes) || !reader.Get(s.width) || !reader.Get(s.height) ||
-        !reader.Get(s.runCount) || !reader.Get(s.checksum) || !reader.Get(pathBytes) ||
-        pathBytes > kMaxPathBytes || !reader.GetString(pathBytes, s.path)) {
+    if (!reader.Get(s.key.identity.device) || !reader.Get(s.key.identity.inode) ||
+        !reader.Get(s.key.identity.size) || !reader.Get(s.key.identity.modifiedNs) ||
+        !reader.Get(s.key.changedNs) || !reader.Get(s.offset) || !reader.Get(s.bytes) ||
+        !reader.Get(s.width) || !reader.Get(s.height) || !reader.Get(s.runCount) ||
+        !reader.Get(s.checksum) || !reader.Get(pathBytes) || pathBytes > kMaxPathBytes ||
+        !reader.GetString(pathBytes, s.path)) {
       return;
     }
     const bool sane = s.width > 0 && s.height > 0 && s.width <= kMaxSide && s.height <= kMaxSide &&
@@ -194,7 +183,7 @@ void DecodedPictureFile::Open() {
   stored_ = std::move(stored);
 }
 
-std::optional<OpaquePicture> DecodedPictureFile::Find(const PictureFileKey& key) {
+std::optional<OpaquePicture> DecodedPictureFile::Find(const FileVersion& key) {
   if (!opened_) Open();
   const auto it =
       std::find_if(stored_.begin(), stored_.end(), [&](const Stored& s) { return s.key == key; });
@@ -245,7 +234,7 @@ bool DecodedPictureFile::Save(const std::vector<Added>& added) {
     const bool replaced = std::any_of(added.begin(), added.end(), [&](const Added& a) {
       return a.path == s.path || a.key == s.key;
     });
-    if (replaced || KeyOfFile(s.path) != s.key || payload + s.bytes > kMaxFileBytes) continue;
+    if (replaced || VersionOf(s.path) != s.key || payload + s.bytes > kMaxFileBytes) continue;
     payload += s.bytes;
     kept.push_back({nullptr, &s});
   }
@@ -277,11 +266,11 @@ bool DecodedPictureFile::Save(const std::vector<Added>& added) {
     }
     entry.offset = offset;
     offset += entry.bytes;
-    Put(index, entry.key.device);
-    Put(index, entry.key.inode);
-    Put(index, entry.key.size);
-    Put(index, entry.key.modified);
-    Put(index, entry.key.changed);
+    Put(index, entry.key.identity.device);
+    Put(index, entry.key.identity.inode);
+    Put(index, entry.key.identity.size);
+    Put(index, entry.key.identity.modifiedNs);
+    Put(index, entry.key.changedNs);
     Put(index, entry.offset);
     Put(index, entry.bytes);
     Put(index, entry.width);

@@ -12,22 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "config/file_identity.h"
 #include "opaque_picture.h"
 
 namespace tarsel {
-
-// What identifies one version of a picture file.
-struct PictureFileKey {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  int64_t size = -1;
-  int64_t modified = -1;  // nanoseconds
-  int64_t changed = -1;   // nanoseconds; no program can set it back
-  bool operator==(const PictureFileKey&) const = default;
-};
-
-// The key of the file at path, following links; nullopt when it cannot be read.
-std::optional<PictureFileKey> KeyOfFile(const std::string& path);
 
 class DecodedPictureFile {
  public:
@@ -39,11 +27,11 @@ class DecodedPictureFile {
 
   // The picture stored for that version of a file; nullopt when there is none or it does not
   // check out.
-  std::optional<OpaquePicture> Find(const PictureFileKey& key);
+  std::optional<OpaquePicture> Find(const FileVersion& key);
 
   struct Added {
     std::string path;
-    PictureFileKey key;
+    FileVersion key;
     const OpaquePicture* picture;
   };
   // Writes the file anew with the added pictures and those it already held whose files are still
@@ -57,12 +45,12 @@ class DecodedPictureFile {
  private:
   struct Stored {
     std::string path;
-    PictureFileKey key;
+    FileVersion key;
     uint64_t offset = 0;
     uint64_t bytes = 0;
     int32_t width = 0;
     int32_t height = 0;
-    uint32_t runCount = 0;  // 0: kept as pixels
+    uint32_t runCount = 0;  // none when kept as pixels
     uint32_t checksum = 0;
   };
   // Opens the file and reads its index once; an unreadable or damaged index is an empty one.

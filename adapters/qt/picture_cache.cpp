@@ -69,7 +69,8 @@ void PictureCache::KeepDecodedIn(std::filesystem::path file) {
 }
 
 bool PictureCache::SaveDecoded() {
-  if (!keptFile_ || saveFailed_) return true;
+  if (!keptFile_) return true;
+  if (saveFailed_) return false;
   std::vector<DecodedPictureFile::Added> added;
   for (auto& [path, entry] : pictures_) {
     if (entry.unsaved) added.push_back({path, entry.key, &entry.picture});
@@ -192,7 +193,7 @@ const OpaquePicture* PictureCache::Get(const std::string& folder, std::string_vi
 const OpaquePicture* PictureCache::Lookup(const std::string& folder, std::string_view name) {
   const std::string path = Resolve(folder, name);
   if (path.empty()) return nullptr;
-  const std::optional<PictureFileKey> key = KeyOfFile(path);
+  const std::optional<FileVersion> key = VersionOf(path);
   if (!key) return nullptr;
   Entry& entry = pictures_[path];
   if (entry.key != *key) {

@@ -60,13 +60,14 @@ class PictureCache {
   // are in use. Pictures not yet in the kept file are added to it first.
   void Release();
   std::size_t DecodedCount() const { return pictures_.size(); }
-  // Adds what was decoded since the last save to the kept file; true when nothing is left to add.
+  // Adds what was decoded since the last save to the kept file; true when nothing is left to add,
+  // false once the file could not be written (said once; later saves are not tried).
   bool SaveDecoded();
 
  private:
   struct Entry {
     OpaquePicture picture;
-    PictureFileKey key;
+    FileVersion key;
     bool unsaved = false;  // decoded, not yet in the kept file
   };
   struct Listing {

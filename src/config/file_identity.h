@@ -17,7 +17,16 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// The identity and the time of the last change to the file's content or attributes, which no
+// program can set back: a file rewritten with its old size and modification time still differs.
+struct FileVersion {
+  FileIdentity identity;
+  int64_t changedNs = 0;
+  friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+
 // Nothing when there is no regular file to look at.
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& file);
+std::optional<FileVersion> VersionOf(const std::filesystem::path& file);
 
 }  // namespace tarsel

@@ -42,12 +42,12 @@ void SaveNoise(const fs::path& path) {
 
 struct Known {
   std::string path;
-  PictureFileKey key;
+  FileVersion key;
   OpaquePicture picture;
 };
 
 Known Decoded(const fs::path& path) {
-  Known known{path.string(), KeyOfFile(path.string()).value_or(PictureFileKey{}),
+  Known known{path.string(), VersionOf(path).value_or(FileVersion{}),
               PictureCache::Decode(path.string())};
   EXPECT_FALSE(known.picture.isNull()) << path;
   return known;
@@ -133,7 +133,7 @@ TEST_F(DecodedPictureFileTest, ASkinFileThatChangedIsDecodedAgainEvenWithItsOldT
   // The old version is dropped when the file is written again: only the new one is there.
   DecodedPictureFile file(Kept());
   EXPECT_FALSE(file.Find(pictures[0].key));
-  const std::optional<OpaquePicture> now = file.Find(*KeyOfFile(flat.string()));
+  const std::optional<OpaquePicture> now = file.Find(*VersionOf(flat));
   ASSERT_TRUE(now);
   EXPECT_EQ(now->pixel(0, 0), qRgb(254, 0, 0));
 }
