@@ -38,8 +38,8 @@ void AfterFirstFrame::RunNow() {
 bool AfterFirstFrame::eventFilter(QObject* watched, QEvent* event) {
   if (watching_ && event->type() == QEvent::Paint && watched->isWidgetType()) {
     StopWatching();
-    // Posted: it runs once the paint pass has ended and its frame has gone to the screen.
-    QTimer::singleShot(0, this, [this] { RunNow(); });
+    // Never inside the paint pass; late enough for its frame to be on the screen.
+    QTimer::singleShot(kAfterPaintMs, this, [this] { RunNow(); });
   }
   return false;
 }

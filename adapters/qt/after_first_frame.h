@@ -1,5 +1,6 @@
 // Work that should wait until the program's first window is on the screen, so that it does not
-// delay that window: it runs once, right after the first paint of any widget, or after a short
+// delay that window: it runs once, shortly after the first paint of any widget (right behind the
+// paint it competed with the display server putting the frame on the screen), or after a short
 // wait when no window paints (a program that starts hidden in the tray).
 #pragma once
 
@@ -12,6 +13,8 @@ namespace tarsel {
 class AfterFirstFrame final : public QObject {
  public:
   static constexpr int kLongestWaitMs = 250;
+  // From the first paint to the work.
+  static constexpr int kAfterPaintMs = 100;
 
   explicit AfterFirstFrame(std::function<void()> work);
   ~AfterFirstFrame() override;

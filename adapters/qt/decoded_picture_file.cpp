@@ -3,17 +3,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <limits>
 #include <span>
 #include <utility>
 
-#include "config/user_folders.h"
+#include "cache_file_io.h"
 
 namespace tarsel {
 
@@ -34,73 +30,6 @@ constexpr int32_t kMaxSide = 16384;
 constexpr uint32_t kMaxPathBytes = 4096;
 // The file never grows past this: pictures beyond it are decoded as before.
 constexpr uint64_t kMaxFileBytes = 64ull << 20;
-
-uint32_t Checksum(uint32_t crc, const void* data, std::size_t bytes) {
-  const auto* p = static_cast<const Bytef*>(data);
-  while (bytes > 0) {
-    const auto chunk = static_cast<uInt>(std::min<std::size_t>(bytes, 1u << 30));
-    crc = static_cast<uint32_t>(crc32(crc, p, chunk));
-    p += chunk;
-    bytes -= chunk;
-  }
-  return crc;
-}
-
-template <typename T>
-void Put(std::string& out, T value) {
-  char bytes[sizeof(T)];
-  std::memcpy(bytes, &value, sizeof(T));
-  out.append(bytes, sizeof(T));
-}
-
-// Reads fixed-size values from a byte range, failing once past its end.
-class Reader {
- public:
-  explicit Reader(std::span<const char> bytes) : bytes_(bytes) {}
-  template <typename T>
-  bool Get(T& value) {
-    if (bytes_.size() - at_ < sizeof(T)) return false;
-    std::memcpy(&value, bytes_.data() + at_, sizeof(T));
-    at_ += sizeof(T);
-    return true;
-  }
-  bool GetString(std::size_t length, std::string& value) {
-    if (bytes_.size() - at_ < length) return false;
-    value.assign(bytes_.data() + at_, length);
-    at_ += length;
-    return true;
-  }
-  bool AtEnd() const { return at_ == bytes_.size(); }
-
- private:
-  std::span<const char> bytes_;
-  std::size_t at_ = 0;
-};
-
-bool ReadAt(int fd, void* into, std::size_t bytes, uint64_t offset) {
-  auto* p = static_cast<char*>(into);
-  while (bytes > 0) {
-    const ssize_t n = ::pread(fd, p, bytes, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    bytes -= static_cast<std::size_t>(n);
-    offset += static_cast<uint64_t>(n);
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const void* from, std::size_t bytes) {
-  const auto* p = static_cast<const char*>(from);
-  while (bytes > 0) {
-    const ssize_t n = ::write(fd, p, bytes);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    bytes -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 uint64_t PayloadBytes(const OpaquePicture& picture) {
   if (picture.KeptAsRuns()) {
@@ -146,8 +75,8 @@ void DecodedPictureFile::Open() {
   uint32_t count = 0, indexBytes = 0, indexChecksum = 0, reserved = 0;
   uint64_t fileBytes = 0;
   std::array<char, 8> magic{};
-  Reader head({header, kHeaderBytes});
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || !ReadAt(fd_, header, kHeaderBytes, 0) ||
+  ByteReader head({header, kHeaderBytes});
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || !ReadFileAt(fd_, header, kHeaderBytes, 0) ||
       !head.Get(magic) || magic != kMagic || !head.Get(count) || !head.Get(indexBytes) ||
       !head.Get(indexChecksum) || !head.Get(reserved) || !head.Get(fileBytes) ||
       count > kMaxPictures || indexBytes > kMaxIndexBytes ||
@@ -155,11 +84,11 @@ void DecodedPictureFile::Open() {
     return;
   }
   std::vector<char> index(indexBytes);
-  if (!ReadAt(fd_, index.data(), index.size(), kHeaderBytes) ||
-      Checksum(0, index.data(), index.size()) != indexChecksum) {
+  if (!ReadFileAt(fd_, index.data(), index.size(), kHeaderBytes) ||
+      CacheChecksum(0, index.data(), index.size()) != indexChecksum) {
     return;
   }
-  Reader reader(index);
+  ByteReader reader(index);
   std::vector<Stored> stored(count);
   for (Stored& s : stored) {
     uint32_t pathBytes = 0;
@@ -192,8 +121,8 @@ std::optional<OpaquePicture> DecodedPictureFile::Find(const FileVersion& key) {
   if (s.runCount == 0) {
     QImage pixels(s.width, s.height, QImage::Format_RGB32);
     if (pixels.isNull() || pixels.bytesPerLine() != static_cast<qsizetype>(s.width) * 4 ||
-        !ReadAt(fd_, pixels.bits(), s.bytes, s.offset) ||
-        Checksum(0, pixels.constBits(), s.bytes) != s.checksum) {
+        !ReadFileAt(fd_, pixels.bits(), s.bytes, s.offset) ||
+        CacheChecksum(0, pixels.constBits(), s.bytes) != s.checksum) {
       return std::nullopt;
     }
     return OpaquePicture::FromPixels(std::move(pixels));
@@ -201,10 +130,10 @@ std::optional<OpaquePicture> DecodedPictureFile::Find(const FileVersion& key) {
   std::vector<uint32_t> rowStarts(static_cast<std::size_t>(s.height) + 1);
   std::vector<uint64_t> runs(s.runCount);
   const std::size_t startBytes = rowStarts.size() * sizeof(uint32_t);
-  if (!ReadAt(fd_, rowStarts.data(), startBytes, s.offset) ||
-      !ReadAt(fd_, runs.data(), runs.size() * sizeof(uint64_t), s.offset + startBytes) ||
-      Checksum(Checksum(0, rowStarts.data(), startBytes), runs.data(),
-               runs.size() * sizeof(uint64_t)) != s.checksum) {
+  if (!ReadFileAt(fd_, rowStarts.data(), startBytes, s.offset) ||
+      !ReadFileAt(fd_, runs.data(), runs.size() * sizeof(uint64_t), s.offset + startBytes) ||
+      CacheChecksum(CacheChecksum(0, rowStarts.data(), startBytes), runs.data(),
+                    runs.size() * sizeof(uint64_t)) != s.checksum) {
     return std::nullopt;
   }
   OpaquePicture picture =
@@ -259,67 +188,59 @@ bool DecodedPictureFile::Save(const std::vector<Added>& added) {
       entry.runCount = static_cast<uint32_t>(p.Runs().size());
       uint32_t crc = 0;
       ForEachPayloadPart(
-          p, [&](const void* data, std::size_t bytes) { crc = Checksum(crc, data, bytes); });
+          p, [&](const void* data, std::size_t bytes) { crc = CacheChecksum(crc, data, bytes); });
       entry.checksum = crc;
     } else {
       entry = *k.old;
     }
     entry.offset = offset;
     offset += entry.bytes;
-    Put(index, entry.key.identity.device);
-    Put(index, entry.key.identity.inode);
-    Put(index, entry.key.identity.size);
-    Put(index, entry.key.identity.modifiedNs);
-    Put(index, entry.key.changedNs);
-    Put(index, entry.offset);
-    Put(index, entry.bytes);
-    Put(index, entry.width);
-    Put(index, entry.height);
-    Put(index, entry.runCount);
-    Put(index, entry.checksum);
-    Put(index, static_cast<uint32_t>(entry.path.size()));
+    PutValue(index, entry.key.identity.device);
+    PutValue(index, entry.key.identity.inode);
+    PutValue(index, entry.key.identity.size);
+    PutValue(index, entry.key.identity.modifiedNs);
+    PutValue(index, entry.key.changedNs);
+    PutValue(index, entry.offset);
+    PutValue(index, entry.bytes);
+    PutValue(index, entry.width);
+    PutValue(index, entry.height);
+    PutValue(index, entry.runCount);
+    PutValue(index, entry.checksum);
+    PutValue(index, static_cast<uint32_t>(entry.path.size()));
     index += entry.path;
   }
   std::string header(kMagic.data(), kMagic.size());
-  Put(header, static_cast<uint32_t>(kept.size()));
-  Put(header, static_cast<uint32_t>(index.size()));
-  Put(header, Checksum(0, index.data(), index.size()));
-  Put(header, uint32_t{0});
-  Put(header, offset);
+  PutValue(header, static_cast<uint32_t>(kept.size()));
+  PutValue(header, static_cast<uint32_t>(index.size()));
+  PutValue(header, CacheChecksum(0, index.data(), index.size()));
+  PutValue(header, uint32_t{0});
+  PutValue(header, offset);
 
-  if (CreatePrivateFolders(file_.parent_path()) != 0) return false;
-  // A name of this process's own: two programs saving at once each rename a whole file.
-  const std::filesystem::path temporary =
-      file_.string() + ".new." + std::to_string(static_cast<long>(::getpid()));
-  const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (out < 0) return false;
-  bool ok =
-      WriteAll(out, header.data(), header.size()) && WriteAll(out, index.data(), index.size());
-  std::vector<char> buffer;
-  for (const Kept& k : kept) {
-    if (!ok) break;
-    if (k.fresh) {
-      ForEachPayloadPart(*k.fresh->picture, [&](const void* data, std::size_t bytes) {
-        ok = ok && WriteAll(out, data, bytes);
-      });
-      continue;
+  const bool saved = ReplaceCacheFile(file_, [&](int out) {
+    bool ok = WriteFileAll(out, header.data(), header.size()) &&
+              WriteFileAll(out, index.data(), index.size());
+    std::vector<char> buffer;
+    for (const Kept& k : kept) {
+      if (!ok) break;
+      if (k.fresh) {
+        ForEachPayloadPart(*k.fresh->picture, [&](const void* data, std::size_t bytes) {
+          ok = ok && WriteFileAll(out, data, bytes);
+        });
+        continue;
+      }
+      // A stored picture is copied in pieces, never whole in memory.
+      buffer.resize(64 * 1024);
+      for (uint64_t done = 0; ok && done < k.old->bytes;) {
+        const auto chunk =
+            static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), k.old->bytes - done));
+        ok = ReadFileAt(fd_, buffer.data(), chunk, k.old->offset + done) &&
+             WriteFileAll(out, buffer.data(), chunk);
+        done += chunk;
+      }
     }
-    // A stored picture is copied in pieces, never whole in memory.
-    buffer.resize(64 * 1024);
-    for (uint64_t done = 0; ok && done < k.old->bytes;) {
-      const auto chunk =
-          static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), k.old->bytes - done));
-      ok = ReadAt(fd_, buffer.data(), chunk, k.old->offset + done) &&
-           WriteAll(out, buffer.data(), chunk);
-      done += chunk;
-    }
-  }
-  // No flush to disk: a file torn by a crash fails its checks and is written again.
-  ok = (::close(out) == 0) && ok;
-  if (!ok || ::rename(temporary.c_str(), file_.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
+    return ok;
+  });
+  if (!saved) return false;
   Close();
   return true;
 }

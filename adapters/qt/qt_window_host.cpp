@@ -155,8 +155,9 @@ void SkinWidget::closeEvent(QCloseEvent* e) {
   }
 }
 
-QtWindowHost::QtWindowHost(WindowHandler& handler, PictureCache& pictures, QtWindowHost* owner)
-    : handler_(handler), pictures_(pictures), topLevel_(owner == nullptr) {
+QtWindowHost::QtWindowHost(WindowHandler& handler, PictureCache& pictures, QtWindowHost* owner,
+                           LabelPixelCache* labels)
+    : handler_(handler), pictures_(pictures), labels_(labels), topLevel_(owner == nullptr) {
   widget_ = std::make_unique<SkinWidget>(*this, handler, owner ? &owner->Widget() : nullptr);
   sink_ = std::make_unique<QtMessageSink>(handler, *widget_);
   if (owner) widget_->setWindowModality(Qt::WindowModal);
@@ -240,12 +241,44 @@ QImage QtWindowHost::Compose() {
   const OpaquePicture* background = pictures_.Get(skin.folder, skin.background);
   if (!background) return {};
   QImage frame = background->ToImage();
+  std::optional<LabelPass> labels = BeginLabels();
   {
-    QtCanvas canvas(frame, pictures_, skin.folder, &texts_);
+    QtCanvas canvas(frame, pictures_, skin.folder, &texts_, labels ? &*labels : nullptr);
     handler_.OnPaint(canvas);
   }
   ++paintPasses_;
+  if (labels) EndLabels(*labels);
   return frame;
+}
+
+std::optional<LabelPass> QtWindowHost::BeginLabels() {
+  if (!labels_ || !labels_->Enabled() || (paintPasses_ > 0 && !checkLabels_)) return std::nullopt;
+  return std::optional<LabelPass>(std::in_place, *labels_, !checkLabels_);
+}
+
+void QtWindowHost::EndLabels(LabelPass& pass) {
+  if (checkLabels_) {
+    checkLabels_ = false;
+    const bool contradicted = pass.Contradicts(unchecked_);
+    std::vector<LabelPass::Served>().swap(unchecked_);
+    labels_->Learn(std::move(pass.Drawn()));
+    // The fonts are not those the file was made with: what it holds is of no more use.
+    if (contradicted) labels_->ForgetUnverified();
+  } else {
+    labels_->Learn(std::move(pass.Drawn()));
+    if (!pass.Unverified().empty()) {
+      // Once this frame is on the screen, draw it for real: a wrong label is then replaced
+      // within a moment, and the file learns the new fonts. Drawn right behind the frame, it
+      // competed with the display server putting the frame on the screen.
+      unchecked_ = pass.Unverified();
+      QTimer::singleShot(kCheckLabelsAfterMs, widget_.get(), [this] {
+        checkLabels_ = true;
+        widget_->update();
+      });
+      return;
+    }
+  }
+  labels_->SaveSoon();
 }
 
 void QtWindowHost::ReleaseCaches() {
@@ -269,11 +302,13 @@ bool QtWindowHost::ComposeInto(QImage& target) {
   const OpaquePicture* background = pictures_.Get(skin.folder, skin.background);
   if (!background || background->size() != target.size() || target.depth() != 32) return false;
   background->CopyTo(target, QRect(QPoint(0, 0), background->size()), QPoint(0, 0), target.rect());
+  std::optional<LabelPass> labels = BeginLabels();
   {
-    QtCanvas canvas(target, pictures_, skin.folder, &texts_);
+    QtCanvas canvas(target, pictures_, skin.folder, &texts_, labels ? &*labels : nullptr);
     handler_.OnPaint(canvas);
   }
   ++paintPasses_;
+  if (labels) EndLabels(*labels);
   return true;
 }
 
@@ -352,7 +387,8 @@ MenuChoice QtWindowHost::RunPopupMenu(const std::vector<MenuItem>& items, Point 
 
 std::unique_ptr<WindowHost> QtWindowFactory::CreateSkinnedWindow(WindowHandler& handler,
                                                                  WindowHost* owner) {
-  return std::make_unique<QtWindowHost>(handler, pictures_, dynamic_cast<QtWindowHost*>(owner));
+  return std::make_unique<QtWindowHost>(handler, pictures_, dynamic_cast<QtWindowHost*>(owner),
+                                        &labels_);
 }
 
 }  // namespace tarsel

@@ -10,7 +10,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "label_pixel_cache.h"
 #include "picture_cache.h"
 #include "platform/window_host.h"
 #include "qt_canvas.h"
@@ -63,7 +65,10 @@ class SkinWidget final : public QWidget {
 
 class QtWindowHost final : public WindowHost {
  public:
-  QtWindowHost(WindowHandler& handler, PictureCache& pictures, QtWindowHost* owner);
+  // With labels, the window's first frame takes its labels from there where it can, and the
+  // pass right after draws them to check.
+  QtWindowHost(WindowHandler& handler, PictureCache& pictures, QtWindowHost* owner,
+               LabelPixelCache* labels = nullptr);
   ~QtWindowHost() override;
 
   void SetTitle(std::u16string_view title) override;
@@ -103,9 +108,17 @@ class QtWindowHost final : public WindowHost {
   void ReleaseCaches();
   // Maps again the file pages given back when the window hid, before it draws.
   void RestorePages();
+  // The labels of a pass that may use kept ones: the window's first, and the one that checks it.
+  std::optional<LabelPass> BeginLabels();
+  void EndLabels(LabelPass& pass);
 
   WindowHandler& handler_;
   PictureCache& pictures_;
+  LabelPixelCache* labels_;
+  // From a first frame with labels not yet checked in this run to the pass that checks them.
+  static constexpr int kCheckLabelsAfterMs = 100;
+  bool checkLabels_ = false;  // the next pass draws every label, to check what was served
+  std::vector<LabelPass::Served> unchecked_;
   TextLayoutCache texts_;
   std::unique_ptr<SkinWidget> widget_;
   std::unique_ptr<QtMessageSink> sink_;
@@ -122,9 +135,11 @@ class QtWindowFactory final : public WindowFactory {
   std::unique_ptr<WindowHost> CreateSkinnedWindow(WindowHandler& handler,
                                                   WindowHost* owner) override;
   PictureCache& Pictures() { return pictures_; }
+  LabelPixelCache& Labels() { return labels_; }
 
  private:
   PictureCache pictures_;
+  LabelPixelCache labels_;
 };
 
 }  // namespace tarsel

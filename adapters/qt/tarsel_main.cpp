@@ -131,9 +131,11 @@ int main(int argc, char* argv[]) {
 
   QtWindowFactory windows;
   const UserEnvironment userEnvironment = ReadUserEnvironment();
-  // Without a cache folder every start decodes its pictures, as it always could.
+  // Without a cache folder every start decodes its pictures and draws its labels, as it always
+  // could.
   if (const std::filesystem::path cache = UserCacheHome(userEnvironment); !cache.empty()) {
     windows.Pictures().KeepDecodedIn(cache / "tarsel" / "pictures.bin");
+    windows.Labels().KeepIn(cache / "tarsel" / "labels.bin");
   }
   QtDialogs dialogs;
   QtTray tray;

@@ -194,9 +194,9 @@ void CVelkanDlg::OnPaint(Canvas& canvas) {
     if (slot >= 0 && slider->IsVisible()) lastDrawnSliderPos_[slot] = slider->GetPos();
   }
   if (focusAwaitsFrame_) {
-    // Runs once this frame is on its way to the screen, not inside the pass.
+    // Runs once this frame is on the screen, not inside the pass.
     focusAwaitsFrame_ = false;
-    host_->StartTimer(kFocusStartTimerId, 0);
+    host_->StartTimer(kFocusStartTimerId, kFocusStartAfterFrameMs);
   }
 }
 
@@ -365,11 +365,13 @@ void CVelkanDlg::OnMouseWheel(int /*x*/, int /*y*/, int /*delta*/) {
 }
 
 void CVelkanDlg::OnFocusLost() {
-  if (capturedSlider_) {
-    capturedSlider_->OnMouseUp(-1, -1);
-    capturedSlider_ = nullptr;
-  }
   state_.dragArmed = false;
+  // The window looks the same with or without the focus; only a slider let go changes it. A
+  // repaint here redrew the whole window behind every dialog as the dialog took the focus, on the
+  // way to the dialog's first frame.
+  if (!capturedSlider_) return;
+  capturedSlider_->OnMouseUp(-1, -1);
+  capturedSlider_ = nullptr;
   host_->Repaint();
 }
 

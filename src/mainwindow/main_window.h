@@ -48,9 +48,11 @@ inline constexpr uintptr_t kNoDeviceNoticeCode = 15;
 inline constexpr Size kFallbackClientSize{1000, 645};
 // The timer that ends the focus's rest before a profile switch.
 inline constexpr int kFocusRestTimerId = 0x466F;
-// The timer that starts following the focus: at once after the window's first frame, or after
-// kFocusStartFallbackMs should no frame come.
+// The timer that starts following the focus: kFocusStartAfterFrameMs after the window's first
+// frame, or after kFocusStartFallbackMs should no frame come. Right behind the frame, its questions
+// to the display server competed with the server putting that frame on the screen.
 inline constexpr int kFocusStartTimerId = 0x4653;
+inline constexpr int kFocusStartAfterFrameMs = 100;
 inline constexpr int kFocusStartFallbackMs = 1000;
 
 // What the window and the tray tip say about the keyboard.

@@ -209,10 +209,10 @@ TEST(FocusFollowStart, AfterTheFirstFrameOrAtOnceWhenHidden) {
     EXPECT_EQ(rig.host.timers[kFocusStartTimerId], kFocusStartFallbackMs);
     if (c.paint) {
       rig.host.Repaint();
-      EXPECT_EQ(rig.host.timers[kFocusStartTimerId], 0) << "at once after the frame";
+      EXPECT_EQ(rig.host.timers[kFocusStartTimerId], kFocusStartAfterFrameMs) << "after the frame";
       EXPECT_EQ(rig.focus.onFocus, nullptr) << "not inside the paint pass";
       rig.host.Repaint();  // later frames change nothing
-      EXPECT_EQ(rig.host.timers[kFocusStartTimerId], 0);
+      EXPECT_EQ(rig.host.timers[kFocusStartTimerId], kFocusStartAfterFrameMs);
     }
     rig.dlg.OnTimer(kFocusStartTimerId);
     EXPECT_NE(rig.focus.onFocus, nullptr);

@@ -99,6 +99,22 @@ TEST_F(MainWindowPaintTest, DraggingASliderEditsTheBlockAndRepaints) {
   EXPECT_EQ(dlg.brightnessSlider().GetPos(), 50);
 }
 
+TEST_F(MainWindowPaintTest, LosingTheFocusRepaintsOnlyToLetGoOfAHeldSlider) {
+  // A dialog taking the focus: the window looks the same, and redrawing it behind the dialog
+  // only delayed the dialog's first frame.
+  int paints = host.paintCount;
+  dlg.OnFocusLost();
+  EXPECT_EQ(host.paintCount, paints);
+  // Losing the focus while a slider is held lets it go where it is, and shows that.
+  dlg.OnMouseDown(MouseButton::Left, 28 + 110, 265);
+  paints = host.paintCount;
+  dlg.OnFocusLost();
+  EXPECT_GT(host.paintCount, paints);
+  const int kept = config->block.brightness;
+  dlg.OnMouseMove(28 + 7 + 205, 300, true);
+  EXPECT_EQ(config->block.brightness, kept) << "the slider no longer follows the pointer";
+}
+
 TEST_F(MainWindowPaintTest, SliderMovedToWhereAFullPassLastDrewItRepaintsAndStores) {
   // The window's passes draw the strips too: a slider moved back to the value a notice last drew,
   // after a pass drew it elsewhere, must still be redrawn and copied into the block.
