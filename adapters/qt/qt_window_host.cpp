@@ -58,6 +58,22 @@ QImage* SkinWidget::PaintTarget() {
   return image;
 }
 
+bool SkinWidget::event(QEvent* event) {
+  // A skin looks the same whether its window is active or not, and the toolkit would redraw the
+  // whole window when it changes (the main window behind every dialog as the dialog opened, on the
+  // way to its first frame). Only the child controls, which draw with the palette, are told.
+  if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+    for (QObject* child : children()) {
+      auto* control = qobject_cast<QWidget*>(child);
+      if (control && control->isVisible() && !control->isWindow()) {
+        QCoreApplication::sendEvent(control, event);
+      }
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 void SkinWidget::paintEvent(QPaintEvent* event) {
   // Straight into the backing store, with no second copy of the window's pixels, only when the
   // whole window is painted: the toolkit clips its painter (the text) to the part being painted,

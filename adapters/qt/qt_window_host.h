@@ -41,6 +41,7 @@ class SkinWidget final : public QWidget {
   void ReleaseBackingStore();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

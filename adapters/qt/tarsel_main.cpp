@@ -8,14 +8,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 
+#include "after_first_frame.h"
 #include "app/composite_device_change_source.h"
 #include "app/first_working_focus_source.h"
 #include "app/program.h"
@@ -32,6 +35,7 @@
 #include "posix/socket_folder_watch.h"
 #include "program_options.h"
 #include "qt_dialogs.h"
+#include "qt_edit_field.h"
 #include "qt_file_watch.h"
 #include "qt_key_source.h"
 #include "qt_launcher.h"
@@ -115,12 +119,23 @@ int main(int argc, char* argv[]) {
   QApplication::setDesktopFileName(QStringLiteral("com.brenmor.tarsel"));
   // The window hides to the tray; only the main window's end ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
-  // The first frame draws text; have the fonts ready by then.
-  const std::jthread fontWarmUp = tarsel::StartFontWarmUp();
-  // The tray's check before the first frame asks the session bus; have the connection by then.
-  const std::jthread busWarmUp = tarsel::StartSessionBusWarmUp();
-
   using namespace tarsel;
+  const UserEnvironment userEnvironment = ReadUserEnvironment();
+  // Without a cache folder every start decodes its pictures and draws its labels, as it always
+  // could.
+  const std::filesystem::path cacheFolder = UserCacheHome(userEnvironment);
+  const std::filesystem::path labelFile =
+      cacheFolder.empty() ? cacheFolder : cacheFolder / "tarsel" / "labels.bin";
+  // A first frame that draws its labels wants the fonts ready by then. With labels kept from an
+  // earlier start the fonts are first needed after that frame, and loading them beside the start
+  // only took a core from it.
+  std::error_code noLabels;
+  const std::jthread fontWarmUp = labelFile.empty() || !std::filesystem::exists(labelFile, noLabels)
+                                      ? StartFontWarmUp()
+                                      : std::jthread();
+  // The tray's check before the first frame asks the session bus; have the connection by then.
+  const std::jthread busWarmUp = StartSessionBusWarmUp();
+
   // Real keyboards first, then the simulator.
   CompositeHidTransport transport;
   transport.Add(std::make_unique<HidapiTransport>());
@@ -130,12 +145,9 @@ int main(int argc, char* argv[]) {
   LinkReportLog reportLog("tarsel", std::cerr);
 
   QtWindowFactory windows;
-  const UserEnvironment userEnvironment = ReadUserEnvironment();
-  // Without a cache folder every start decodes its pictures and draws its labels, as it always
-  // could.
-  if (const std::filesystem::path cache = UserCacheHome(userEnvironment); !cache.empty()) {
-    windows.Pictures().KeepDecodedIn(cache / "tarsel" / "pictures.bin");
-    windows.Labels().KeepIn(cache / "tarsel" / "labels.bin");
+  if (!cacheFolder.empty()) {
+    windows.Pictures().KeepDecodedIn(cacheFolder / "tarsel" / "pictures.bin");
+    windows.Labels().KeepIn(labelFile);
   }
   QtDialogs dialogs;
   QtTray tray;
@@ -209,6 +221,8 @@ int main(int argc, char* argv[]) {
     }
     program.app().RequestExit();
   });
+  // Off the way to the first frame, ready before the first dialog asks for one.
+  const AfterFirstFrame editFieldWarmUp([] { WarmUpEditFields(); });
   program.app().InitInstance();
   return 0;
 }

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScreen>
 #include <QThread>
 #include <atomic>
@@ -123,6 +125,48 @@ TEST_F(QtMainWindowTest, APartPaintedAloneLeavesTheRestOfTheFrameAsItWas) {
     w.repaint(c.part);
     EXPECT_EQ(shown(), frame);
   }
+}
+
+// A dialog taking the activation from the window redraws none of the skin: it looks the same either
+// way, and the redraw came on the way to the dialog's first frame. Controls on it are still told.
+TEST_F(QtMainWindowTest, ActivationChangesRedrawNoSkinButReachTheControlsOnIt) {
+  class Control final : public QWidget {
+   public:
+    using QWidget::QWidget;
+    int told = 0;
+
+   protected:
+    bool event(QEvent* e) override {
+      if (e->type() != QEvent::WindowActivate && e->type() != QEvent::WindowDeactivate) {
+        return QWidget::event(e);
+      }
+      ++told;
+      return true;
+    }
+  };
+  QWidget& w = host->Widget();
+  // As under a desktop's style, whose inactive colours differ from its active ones.
+  QPalette palette = w.palette();
+  palette.setColor(QPalette::Inactive, QPalette::Window, Qt::red);
+  w.setPalette(palette);
+  Control control(&w);
+  control.setGeometry(10, 10, 40, 20);
+  control.show();
+  // Until the paints asked for so far are done: an update waits for the platform's next frame.
+  const auto settle = [] {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 100) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  };
+  settle();
+  const int passes = host->PaintPasses();
+  for (QEvent::Type type : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+    QEvent change(type);
+    QApplication::sendEvent(&w, &change);
+    settle();
+  }
+  EXPECT_EQ(host->PaintPasses(), passes);
+  EXPECT_EQ(control.told, 2);
 }
 
 TEST_F(QtMainWindowTest, HiddenItKeepsNoPicturesOrTextAndShownAgainPaintsTheSamePixels) {
