@@ -158,6 +158,11 @@ void SkinWidget::wheelEvent(QWheelEvent* e) {
   e->accept();
 }
 
+void SkinWidget::focusInEvent(QFocusEvent*) {
+  // Nothing to redraw: the skin looks the same with or without the focus, and the toolkit's own
+  // redraw came on the way to a dialog's first frame (the window behind it has the focus a moment).
+}
+
 void SkinWidget::focusOutEvent(QFocusEvent*) {
   moveOffset_.reset();
   handler_.OnFocusLost();

@@ -49,6 +49,7 @@ class SkinWidget final : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -116,7 +117,8 @@ class QtWindowHost final : public WindowHost {
   WindowHandler& handler_;
   PictureCache& pictures_;
   LabelPixelCache* labels_;
-  // From a first frame with labels not yet checked in this run to the pass that checks them.
+  // From a window's first frame with labels not yet checked in this run to the pass that checks
+  // them: work right behind a frame competed with the display server showing it.
   static constexpr int kCheckLabelsAfterMs = 100;
   bool checkLabels_ = false;  // the next pass draws every label, to check what was served
   std::vector<LabelPass::Served> unchecked_;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPalette>
@@ -127,9 +128,10 @@ TEST_F(QtMainWindowTest, APartPaintedAloneLeavesTheRestOfTheFrameAsItWas) {
   }
 }
 
-// A dialog taking the activation from the window redraws none of the skin: it looks the same either
-// way, and the redraw came on the way to the dialog's first frame. Controls on it are still told.
-TEST_F(QtMainWindowTest, ActivationChangesRedrawNoSkinButReachTheControlsOnIt) {
+// A dialog taking the activation and the focus from the window redraws none of the skin: it looks
+// the same either way, and the redraw came on the way to the dialog's first frame. Controls on it
+// are still told.
+TEST_F(QtMainWindowTest, ActivationAndFocusChangesRedrawNoSkinButReachTheControlsOnIt) {
   class Control final : public QWidget {
    public:
     using QWidget::QWidget;
@@ -167,6 +169,12 @@ TEST_F(QtMainWindowTest, ActivationChangesRedrawNoSkinButReachTheControlsOnIt) {
   }
   EXPECT_EQ(host->PaintPasses(), passes);
   EXPECT_EQ(control.told, 2);
+  for (QEvent::Type type : {QEvent::FocusIn, QEvent::FocusOut}) {
+    QFocusEvent change(type, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(&w, &change);
+    settle();
+  }
+  EXPECT_EQ(host->PaintPasses(), passes);
 }
 
 TEST_F(QtMainWindowTest, HiddenItKeepsNoPicturesOrTextAndShownAgainPaintsTheSamePixels) {
