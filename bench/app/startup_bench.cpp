@@ -47,6 +47,9 @@ constexpr double kShownAgainGoalMs = 50;
 constexpr double kDialogGoal = 0.3;
 constexpr double kIdleCpuGoalPercent = 0.1;
 constexpr int kRestMs = 5000;
+// Each dialog's opening is timed once in each of this many launches (its first opening there), and
+// the median is taken: a single opening of a few milliseconds read anywhere from 5 to 12 ms.
+constexpr int kDialogLaunches = 5;
 
 double MiB(long kib) {
   return static_cast<double>(kib) / 1024.0;
@@ -131,7 +134,7 @@ struct Dialog {
   const char* name;
   QPoint button;  // in the main window
   Shown shown;
-  double openMs = -1;
+  std::vector<double> openMs;  // one per launch that opened it
 };
 
 // Opens the dialog with its button, times it from the click to its first frame and closes it.
@@ -143,13 +146,14 @@ void OpenAndClose(XDesktop& desktop, const Shown& main, Dialog& dialog) {
   QElapsedTimer timer;
   timer.start();
   desktop.Click(*main.at + dialog.button);
-  dialog.openMs = WaitForFrame(dialog.shown.frame, dialog.shown.samples, dialog.shown.at, timer);
-  if (dialog.openMs < 0) return;
+  const double openMs =
+      WaitForFrame(dialog.shown.frame, dialog.shown.samples, dialog.shown.at, timer);
+  if (openMs < 0) return;
   SaveShot(dialog.shown, dialog.name);
   if (!desktop.CloseWindowAt(QRect(*dialog.shown.at, dialog.shown.frame.size()))) {
-    dialog.openMs = -1;
     return;
   }
+  dialog.openMs.push_back(openMs);
   WaitForFrameToGo(dialog.shown.frame, dialog.shown.samples, dialog.shown.at);
   Rest(desktop, 300);
 }
@@ -253,14 +257,16 @@ int Run(int runs) {
   std::vector<Dialog> dialogs = {
       {"macro-manager",
        {139, 354},
-       {Skin(folder, "MacroManagement/MacroManagement.png"), {}, std::nullopt}},
-      {"profile-manager", {54, 619}, {Skin(folder, "Config/Config.png"), {}, std::nullopt}},
+       {Skin(folder, "MacroManagement/MacroManagement.png"), {}, std::nullopt},
+       {}},
+      {"profile-manager", {54, 619}, {Skin(folder, "Config/Config.png"), {}, std::nullopt}, {}},
       {"key-assignment",
        {tarsel::kKeyPictureOrigin.x + (q.left + q.right) / 2,
         tarsel::kKeyPictureOrigin.y + (q.top + q.bottom) / 2},
        {Skin(folder, "Custom/Custom_BK.png"),
         {{5, 200}, {315, 200}, {150, 235}, {5, 272}, {320, 272}, {325, 20}},
-        std::nullopt}}};
+        std::nullopt},
+       {}}};
   for (Dialog& d : dialogs) {
     if (d.shown.samples.empty()) {
       d.shown.samples = {{2, 2}, {d.shown.frame.width() - 3, 2}, {2, d.shown.frame.height() - 3}};
@@ -272,6 +278,13 @@ int Run(int runs) {
     for (Dialog& d : dialogs) OpenAndClose(desktop, main, d);
   });
   WaitForFrameToGo(main.frame, main.samples, main.at);
+  for (Dialog& d : dialogs) d.openMs.clear();
+  for (int i = 1; i < kDialogLaunches; ++i) {
+    RunShown(program, env, desktop, main, [&](qint64) {
+      for (Dialog& d : dialogs) OpenAndClose(desktop, main, d);
+    });
+    WaitForFrameToGo(main.frame, main.samples, main.at);
+  }
   Resting rested, restedAfterDialogs;
   RunShown(program, env, desktop, main, [&](qint64 pid) {
     SaveShot(main, "main-window");
@@ -325,12 +338,13 @@ int Run(int runs) {
   printResting("", rested);
   printResting(" after every dialog was opened and closed once", restedAfterDialogs);
   for (const Dialog& d : dialogs) {
-    const double ratio = b > 0 ? d.openMs / b : 0.0;
+    const double openMs = d.openMs.empty() ? -1 : Median(d.openMs);
+    const double ratio = b > 0 ? openMs / b : 0.0;
     std::printf(
-        "opening the %s to its first frame: %.1f ms, ratio to the bare window's start-up %.2f "
-        "(goal <= %.1f): %s\n",
-        d.name, d.openMs, ratio, kDialogGoal,
-        Verdict(Check(d.openMs > 0 && ratio <= kDialogGoal, allMet)));
+        "opening the %s to its first frame, median of %zu launches: %.1f ms, ratio to the bare "
+        "window's start-up %.2f (goal <= %.1f): %s\n",
+        d.name, d.openMs.size(), openMs, ratio, kDialogGoal,
+        Verdict(Check(openMs > 0 && ratio <= kDialogGoal, allMet)));
   }
   return allMet ? 0 : 1;
 }
