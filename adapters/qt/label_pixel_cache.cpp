@@ -24,12 +24,13 @@ namespace {
 //            key and pixels.
 constexpr std::array<char, 8> kMagic = {'T', 'R', 'S', 'L', 'L', 'B', 'L', '1'};
 constexpr std::size_t kHeaderBytes = 8 + 4 + 4 + 8 + 4 + 4;
-// Bounds no window comes near; a file claiming more is damaged, and past them a save keeps the
-// labels of this run first.
-constexpr uint32_t kMaxEntries = 8192;
-constexpr uint32_t kMaxKeyChars = 8192;
+// The file is read whole at each window's first pass: the labels of the main window and three
+// dialogs take about 150 KB. A file claiming more is damaged; past these a save keeps
+// the labels of this run first.
+constexpr uint32_t kMaxEntries = 4096;
+constexpr uint32_t kMaxKeyChars = 4096;
 constexpr int32_t kMaxSide = 2048;
-constexpr uint64_t kMaxPayloadBytes = 16ull << 20;
+constexpr uint64_t kMaxPayloadBytes = 1ull << 20;
 
 bool Supported(const QImage& target) {
   return (target.format() == QImage::Format_RGB32 ||
