@@ -180,10 +180,11 @@ void LabelPixelCache::Load() {
       return;
     }
     std::u16string k(keyChars, u'\0');
-    std::memcpy(k.data(), key.data(), key.size());
+    // An empty span may carry no pointer at all, which memcpy must not be given.
+    if (!key.empty()) std::memcpy(k.data(), key.data(), key.size());
     e.area = QRect(x, y, w, h);
     e.pixels.resize(static_cast<std::size_t>(w) * h);
-    std::memcpy(e.pixels.data(), pixels.data(), pixels.size());
+    if (!pixels.empty()) std::memcpy(e.pixels.data(), pixels.data(), pixels.size());
     e.digest = HashPixels(e.pixels.data(), static_cast<std::size_t>(w), w, h);
     e.verified = verified_.contains(Mark(k, e));
     entries[std::move(k)].push_back(std::move(e));
