@@ -8,7 +8,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// A blocked read looks at the close flag this often.
+// A blocked read on a node that cannot be woken looks at the close flag this often.
 constexpr std::chrono::milliseconds kReadSlice{20};
 // More than any read of the keyboard sends; a node that keeps delivering is not waited for.
 constexpr int kMaxDroppedReports = 256;
@@ -59,7 +59,11 @@ HidStatus FramedHidDevice::ReadReport(std::span<uint8_t> buffer, std::chrono::mi
   for (;;) {
     if (closed_) return HidStatus::Failed;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
-    const auto slice = std::clamp(left, std::chrono::milliseconds(0), kReadSlice);
+    // A node that a close wakes is waited on whole: a listener idle in the tray then wakes only
+    // when its own wait ends, not fifty times a second.
+    const auto slice = node_->Wakeable()
+                           ? std::max(left, std::chrono::milliseconds(0))
+                           : std::clamp(left, std::chrono::milliseconds(0), kReadSlice);
     int received = 0;
     {
       std::lock_guard lock(io_);
@@ -76,6 +80,7 @@ HidStatus FramedHidDevice::ReadReport(std::span<uint8_t> buffer, std::chrono::mi
 
 void FramedHidDevice::Close() {
   closed_ = true;
+  node_->Wake();
 }
 
 }  // namespace tarsel

@@ -23,6 +23,12 @@ class HidNode {
   // One input report as the node delivers it (no report id on unnumbered interfaces); 0 when
   // nothing arrived within timeoutMs, which may be 0 to take only what is already queued.
   virtual int Read(std::span<uint8_t> buffer, int timeoutMs) = 0;
+  // True when Wake() ends a Read() waiting on another thread at once: such a node is read in one
+  // wait of the whole time-out instead of short slices that look for a close.
+  virtual bool Wakeable() const { return false; }
+  // Ends a Read() waiting on another thread, and makes every later one fail (-1). Safe to call
+  // from any thread.
+  virtual void Wake() {}
 };
 
 struct HidNodeInfo {

@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <hidapi/hidapi.h>
 #include <linux/hidraw.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <set>
@@ -32,9 +36,31 @@ struct HidCloser {
   void operator()(hid_device* device) const { hid_close(device); }
 };
 
+// A descriptor of our own, closed with its owner.
+class OwnFd {
+ public:
+  explicit OwnFd(int fd) : fd_(fd) {}
+  OwnFd(const OwnFd&) = delete;
+  OwnFd& operator=(const OwnFd&) = delete;
+  ~OwnFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
 class HidapiNode final : public HidNode {
  public:
-  explicit HidapiNode(hid_device* handle) : handle_(handle) {}
+  // hidapi's read cannot be interrupted, so a wait is made on descriptors of our own: a second
+  // opening of the node (hidraw hands every report to every opening, so it turns readable when
+  // hidapi's does) and an event that Wake() sets. Without them the node is read in slices.
+  HidapiNode(hid_device* handle, const std::string& node)
+      : handle_(handle),
+        watch_(::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)),
+        wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
   int SendFeatureReport(std::span<const uint8_t> report) override {
     return hid_send_feature_report(handle_.get(), report.data(), report.size());
   }
@@ -45,11 +71,45 @@ class HidapiNode final : public HidNode {
     return hid_write(handle_.get(), report.data(), report.size());
   }
   int Read(std::span<uint8_t> buffer, int timeoutMs) override {
-    return hid_read_timeout(handle_.get(), buffer.data(), buffer.size(), timeoutMs);
+    if (!Wakeable())
+      return hid_read_timeout(handle_.get(), buffer.data(), buffer.size(), timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      const int received = hid_read_timeout(handle_.get(), buffer.data(), buffer.size(), 0);
+      if (received != 0) return received;
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return 0;
+      std::array<pollfd, 2> fds{{{watch_.Get(), POLLIN, 0}, {wake_.Get(), POLLIN, 0}}};
+      const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(left.count()));
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      if (fds[1].revents != 0) return -1;  // woken: the device is being closed
+      if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return -1;  // unplugged
+      // The watch's copies are only a signal; hidapi's own queue holds the same reports.
+      if ((fds[0].revents & POLLIN) != 0) DrainWatch();
+    }
+  }
+  bool Wakeable() const override { return watch_.Valid() && wake_.Valid(); }
+  void Wake() override {
+    if (!wake_.Valid()) return;
+    const uint64_t one = 1;
+    // Only a full counter refuses the write, and that leaves the event set anyway.
+    [[maybe_unused]] const ssize_t written = ::write(wake_.Get(), &one, sizeof one);
   }
 
  private:
+  void DrainWatch() {
+    std::array<uint8_t, 4096> scratch;
+    while (::read(watch_.Get(), scratch.data(), scratch.size()) > 0) {
+    }
+  }
+
   std::unique_ptr<hid_device, HidCloser> handle_;
+  const OwnFd watch_;
+  const OwnFd wake_;
 };
 
 class HidrawNodeSystem final : public HidNodeSystem {
@@ -102,7 +162,7 @@ class HidrawNodeSystem final : public HidNodeSystem {
     // hidapi opens the node with O_CLOEXEC, so programs started from here do not inherit it.
     hid_device* handle = hid_open_path(node.c_str());
     if (handle == nullptr) return nullptr;
-    return std::make_unique<HidapiNode>(handle);
+    return std::make_unique<HidapiNode>(handle, node);
   }
 
   HidOpenProblem DiagnoseOpen(const std::string& node) override {

@@ -239,6 +239,35 @@ case_watch_follows_unplug_and_plug() {
   stop_sim
 }
 
+# At rest the listener sleeps through each of its waits for a report: hidapi's read cannot be
+# interrupted, and reading in short slices to notice a close woke it fifty times a second.
+case_listener_rests_between_reports() {
+  mkdir -p "$work/program"
+  start_usb_sim rest
+  "$bin/tarselctl" --program-folder "$work/program" watch > "$work/rest.out" 2>&1 &
+  local watcher=$! before after
+  for _ in $(seq 150); do grep -q '^watching' "$work/rest.out" && break; sleep 0.1; done
+  grep -q '^watching' "$work/rest.out"
+  # Voluntary context switches of every thread: each is a wake-up. Builtins only (see above).
+  switches() {
+    local total=0 key value status
+    for status in /proc/"$watcher"/task/*/status; do
+      while read -r key value; do
+        [ "$key" = voluntary_ctxt_switches: ] && total=$((total + value))
+      done < "$status"
+    done
+    echo "$total"
+  }
+  before=$(switches)
+  sleep 3
+  after=$(switches)
+  kill -TERM "$watcher"
+  wait "$watcher" || true
+  echo "woken $((after - before)) times in 3 s"
+  # Waits of 200 ms make about 15; slices of 20 ms made about 150.
+  [ $((after - before)) -le 60 ] || { echo "the watch did not rest: $((after - before)) wake-ups"; return 1; }
+}
+
 # Reports from the host in a log: what --exit-after counts.
 host_reports() { grep -cE ' (feature-set|feature-get|page-write) ' "$1"; }
 
@@ -305,6 +334,7 @@ all_cases=(
   read_and_apply_match_the_socket_path
   access_follows_the_udev_rule
   watch_follows_unplug_and_plug
+  listener_rests_between_reports
   unplugged_mid_transfer
   window_on_the_kernel_path
 )
