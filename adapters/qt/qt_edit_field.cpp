@@ -2,7 +2,6 @@
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QImage>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QRegularExpression>
@@ -90,19 +89,6 @@ QtEditField::QtEditField(QWidget& parent, Rect clientRect, const EditFieldOption
   SetDigitsOnly(options.digitsOnly);
   SetCentred(options.centred);
   widget_->show();
-}
-
-void WarmUpEditFields() {
-  struct Unheard final : EditFieldListener {};
-  Unheard listener;
-  QWidget window;  // never shown
-  window.resize(120, 24);
-  EditFieldOptions options;
-  options.digitsOnly = true;
-  QtEditField field(window, Rect{0, 0, 119, 23}, options, listener);
-  field.SetText(u"0123");
-  QImage picture(window.size(), QImage::Format_ARGB32_Premultiplied);
-  window.render(&picture);
 }
 
 QtEditField::~QtEditField() {

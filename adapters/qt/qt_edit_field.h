@@ -26,11 +26,6 @@ class EditWidget final : public QLineEdit {
   QtEditField* owner_;
 };
 
-// Makes one edit field, draws it off screen and throws it away. The first edit field of a run made
-// the toolkit's line-edit machinery (its style, palette and font): a few milliseconds of the first
-// dialog's opening, which may as well be spent while the program waits.
-void WarmUpEditFields();
-
 class QtEditField final : public EditField {
  public:
   QtEditField(QWidget& parent, Rect clientRect, const EditFieldOptions& options,

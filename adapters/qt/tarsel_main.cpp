@@ -18,7 +18,6 @@
 #include <system_error>
 #include <variant>
 
-#include "after_first_frame.h"
 #include "app/composite_device_change_source.h"
 #include "app/first_working_focus_source.h"
 #include "app/program.h"
@@ -35,7 +34,6 @@
 #include "posix/socket_folder_watch.h"
 #include "program_options.h"
 #include "qt_dialogs.h"
-#include "qt_edit_field.h"
 #include "qt_file_watch.h"
 #include "qt_key_source.h"
 #include "qt_launcher.h"
@@ -221,8 +219,6 @@ int main(int argc, char* argv[]) {
     }
     program.app().RequestExit();
   });
-  // Off the way to the first frame, ready before the first dialog asks for one.
-  const AfterFirstFrame editFieldWarmUp([] { WarmUpEditFields(); });
   program.app().InitInstance();
   return 0;
 }

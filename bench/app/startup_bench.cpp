@@ -34,6 +34,7 @@ namespace fs = std::filesystem;
 using tarsel::bench::Launch;
 using tarsel::bench::Median;
 using tarsel::bench::StatusKiB;
+using tarsel::bench::PeakKiB;
 using tarsel::bench::TimeLaunch;
 using tarsel::bench::WaitForFrame;
 using tarsel::bench::WaitForFrameToGo;
@@ -279,14 +280,19 @@ int Run(int runs) {
   });
   WaitForFrameToGo(main.frame, main.samples, main.at);
   for (Dialog& d : dialogs) d.openMs.clear();
+  // The peak once the work that follows the first frame (the tray icon, the labels' check, the
+  // edit field made ahead) has run too, before any dialog opens.
+  long settledPeak = 0;
   for (int i = 1; i < kDialogLaunches; ++i) {
-    RunShown(program, env, desktop, main, [&](qint64) {
+    RunShown(program, env, desktop, main, [&](qint64 pid) {
+      settledPeak = std::max(settledPeak, PeakKiB(pid));
       for (Dialog& d : dialogs) OpenAndClose(desktop, main, d);
     });
     WaitForFrameToGo(main.frame, main.samples, main.at);
   }
   Resting rested, restedAfterDialogs;
   RunShown(program, env, desktop, main, [&](qint64 pid) {
+    settledPeak = std::max(settledPeak, PeakKiB(pid));
     SaveShot(main, "main-window");
     rested = RestInTray(desktop, pid, main);
     for (Dialog& d : dialogs) OpenAndClose(desktop, main, d);
@@ -314,6 +320,13 @@ int Run(int runs) {
       "ratio %.2f (goal <= %.1f): %s\n",
       MiB(peak), MiB(barePeak), peakRatio, kPeakGoal,
       Verdict(Check(barePeak > 0 && peakRatio <= kPeakGoal, allMet)));
+  const double settledRatio =
+      barePeak > 0 ? static_cast<double>(settledPeak) / barePeak : 0.0;
+  std::printf(
+      "peak memory of tarsel 1.5 s after its first frame: %.1f MiB, bare Qt window %.1f MiB, "
+      "ratio %.2f (goal <= %.1f): %s\n",
+      MiB(settledPeak), MiB(barePeak), settledRatio, kPeakGoal,
+      Verdict(Check(barePeak > 0 && settledRatio <= kPeakGoal, allMet)));
   const auto printResting = [&](const char* when, const Resting& r) {
     const double ratio = bareRestingKiB > 0 ? r.residentKiB / bareRestingKiB : 0.0;
     std::printf(

@@ -88,14 +88,6 @@ void Press(QWidget& w, int key) {
   Key(w, QEvent::KeyRelease, key);
 }
 
-// Made ahead of the first dialog: nothing of it stays.
-TEST(EditFieldWarmUp, LeavesNoWidgetBehind) {
-  const qsizetype before = QApplication::allWidgets().size();
-  WarmUpEditFields();
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(QApplication::allWidgets().size(), before);
-}
-
 class QtEditFieldTest : public ::testing::Test {
  protected:
   void SetUp() override {
