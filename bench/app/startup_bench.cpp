@@ -33,8 +33,8 @@ namespace {
 namespace fs = std::filesystem;
 using tarsel::bench::Launch;
 using tarsel::bench::Median;
-using tarsel::bench::StatusKiB;
 using tarsel::bench::PeakKiB;
+using tarsel::bench::StatusKiB;
 using tarsel::bench::TimeLaunch;
 using tarsel::bench::WaitForFrame;
 using tarsel::bench::WaitForFrameToGo;
@@ -320,8 +320,7 @@ int Run(int runs) {
       "ratio %.2f (goal <= %.1f): %s\n",
       MiB(peak), MiB(barePeak), peakRatio, kPeakGoal,
       Verdict(Check(barePeak > 0 && peakRatio <= kPeakGoal, allMet)));
-  const double settledRatio =
-      barePeak > 0 ? static_cast<double>(settledPeak) / barePeak : 0.0;
+  const double settledRatio = barePeak > 0 ? static_cast<double>(settledPeak) / barePeak : 0.0;
   std::printf(
       "peak memory of tarsel 1.5 s after its first frame: %.1f MiB, bare Qt window %.1f MiB, "
       "ratio %.2f (goal <= %.1f): %s\n",
