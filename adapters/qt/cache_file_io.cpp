@@ -1,11 +1,13 @@
 #include "cache_file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
 #include "config/user_folders.h"
 
@@ -47,8 +49,42 @@ bool WriteFileAll(int fd, const void* from, std::size_t bytes) {
   return true;
 }
 
+namespace {
+
+// The process id in a temporary's name ("pictures.bin.new.1234"), or 0 when the name is not one.
+long SaverOf(const std::string& name, const std::string& prefix) {
+  if (name.size() <= prefix.size() || name.size() > prefix.size() + 9 ||
+      name.compare(0, prefix.size(), prefix) != 0) {
+    return 0;
+  }
+  long pid = 0;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  return pid;
+}
+
+// A saver killed half-way leaves its temporary behind, up to a megabyte each time. One whose
+// process is gone will never rename it; one still running (another instance saving now) is left.
+void RemoveAbandonedReplacements(const std::filesystem::path& file) {
+  const std::string prefix = file.filename().string() + ".new.";
+  std::error_code error;
+  std::filesystem::directory_iterator entry(file.parent_path(), error);
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    const long pid = SaverOf(entry->path().filename().string(), prefix);
+    if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    if (entry->is_regular_file(ignored)) ::unlink(entry->path().c_str());
+  }
+}
+
+}  // namespace
+
 int OpenCacheFileReplacement(const std::filesystem::path& file, std::filesystem::path& temporary) {
   if (CreatePrivateFolders(file.parent_path()) != 0) return -1;
+  RemoveAbandonedReplacements(file);
   temporary = file.string() + ".new." + std::to_string(static_cast<long>(::getpid()));
   return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 }

@@ -3,6 +3,7 @@
 // written costs only the decoding.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -212,6 +213,29 @@ TEST_F(DecodedPictureFileTest, AFolderThatCannotBeWrittenLeavesTheOldFileAndTheD
   DecodedPictureFile reread(Kept());
   EXPECT_TRUE(reread.Find(pictures[0].key));
   EXPECT_FALSE(reread.Find(pictures[1].key));
+}
+
+// A saver killed half-way left its temporary for good; one still saving must keep its own.
+TEST_F(DecodedPictureFileTest, ASaveRemovesTheTemporariesOfSaversThatAreGone) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string base = Kept().string() + ".new.";
+  const fs::path abandoned = base + std::to_string(child);
+  const fs::path running = base + std::to_string(::getppid());
+  const fs::path notOne = base + "12x";
+  const fs::path otherFile = Kept().parent_path() / ("labels.bin.new." + std::to_string(child));
+  fs::create_directories(Kept().parent_path());
+  for (const fs::path& p : {abandoned, running, notOne, otherFile}) std::ofstream(p).put('x');
+
+  DecodedPictureFile file(Kept());
+  ASSERT_TRUE(SaveAll(file, {pictures[0]}));
+  EXPECT_FALSE(fs::exists(abandoned));
+  EXPECT_TRUE(fs::exists(running));
+  EXPECT_TRUE(fs::exists(notOne));
+  EXPECT_TRUE(fs::exists(otherFile));  // another file's saver cleans its own
+  EXPECT_TRUE(DecodedPictureFile(Kept()).Find(pictures[0].key));
 }
 
 }  // namespace
