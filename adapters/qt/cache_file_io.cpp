@@ -82,15 +82,14 @@ void RemoveAbandonedReplacements(const std::filesystem::path& file) {
 
 }  // namespace
 
-int OpenCacheFileReplacement(const std::filesystem::path& file, std::filesystem::path& temporary) {
-  if (CreatePrivateFolders(file.parent_path()) != 0) return -1;
+bool ReplaceCacheFile(const std::filesystem::path& file, const std::function<bool(int)>& write) {
+  if (CreatePrivateFolders(file.parent_path()) != 0) return false;
   RemoveAbandonedReplacements(file);
-  temporary = file.string() + ".new." + std::to_string(static_cast<long>(::getpid()));
-  return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-}
-
-bool FinishCacheFileReplacement(int fd, bool written, const std::filesystem::path& temporary,
-                                const std::filesystem::path& file) {
+  const std::filesystem::path temporary =
+      file.string() + ".new." + std::to_string(static_cast<long>(::getpid()));
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool written = write(fd);
   const bool ok = (::close(fd) == 0) && written;
   if (!ok || ::rename(temporary.c_str(), file.c_str()) != 0) {
     ::unlink(temporary.c_str());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,21 +65,6 @@ bool WriteFileAll(int fd, const void* from, std::size_t bytes);
 // write(fd) writes the content and says whether it could. No flush to disk: a file torn by a
 // crash fails its checks when read and is written again. False when anything failed; file then
 // stays as it was.
-template <typename Write>
-bool ReplaceCacheFile(const std::filesystem::path& file, Write write);
-
-// The parts of ReplaceCacheFile that do not depend on the content.
-int OpenCacheFileReplacement(const std::filesystem::path& file, std::filesystem::path& temporary);
-bool FinishCacheFileReplacement(int fd, bool written, const std::filesystem::path& temporary,
-                                const std::filesystem::path& file);
-
-template <typename Write>
-bool ReplaceCacheFile(const std::filesystem::path& file, Write write) {
-  std::filesystem::path temporary;
-  const int fd = OpenCacheFileReplacement(file, temporary);
-  if (fd < 0) return false;
-  const bool written = write(fd);
-  return FinishCacheFileReplacement(fd, written, temporary, file);
-}
+bool ReplaceCacheFile(const std::filesystem::path& file, const std::function<bool(int)>& write);
 
 }  // namespace tarsel

@@ -127,12 +127,6 @@ uint64_t LabelPixelCache::Mark(const std::u16string& key, const Entry& e) {
   return HashKey(key) ^ (e.beneath * 0x9E3779B97F4A7C15ull) ^ (e.digest * 0xC2B2AE3D27D4EB4Full);
 }
 
-std::size_t LabelPixelCache::Size() const {
-  std::size_t n = 0;
-  for (const auto& [key, list] : entries_) n += list.size();
-  return n;
-}
-
 void LabelPixelCache::Release() {
   std::unordered_map<std::u16string, std::vector<Entry>>().swap(entries_);
   loaded_ = false;

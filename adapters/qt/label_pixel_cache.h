@@ -79,7 +79,6 @@ class LabelPixelCache {
   void Release();
   // Saves, then releases, soon: in the event loop, never inside a paint pass.
   void SaveSoon();
-  std::size_t Size() const;
 
  private:
   void Load();

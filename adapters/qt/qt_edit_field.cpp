@@ -6,7 +6,6 @@
 #include <QPalette>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QWidget>
 
 #include "text_layout_cache.h"
 

@@ -262,14 +262,18 @@ QImage QtWindowHost::Compose() {
   const OpaquePicture* background = pictures_.Get(skin.folder, skin.background);
   if (!background) return {};
   QImage frame = background->ToImage();
+  PaintOnto(frame, skin.folder);
+  return frame;
+}
+
+void QtWindowHost::PaintOnto(QImage& target, const std::string& folder) {
   std::optional<LabelPass> labels = BeginLabels();
   {
-    QtCanvas canvas(frame, pictures_, skin.folder, &texts_, labels ? &*labels : nullptr);
+    QtCanvas canvas(target, pictures_, folder, &texts_, labels ? &*labels : nullptr);
     handler_.OnPaint(canvas);
   }
   ++paintPasses_;
   if (labels) EndLabels(*labels);
-  return frame;
 }
 
 std::optional<LabelPass> QtWindowHost::BeginLabels() {
@@ -323,13 +327,7 @@ bool QtWindowHost::ComposeInto(QImage& target) {
   const OpaquePicture* background = pictures_.Get(skin.folder, skin.background);
   if (!background || background->size() != target.size() || target.depth() != 32) return false;
   background->CopyTo(target, QRect(QPoint(0, 0), background->size()), QPoint(0, 0), target.rect());
-  std::optional<LabelPass> labels = BeginLabels();
-  {
-    QtCanvas canvas(target, pictures_, skin.folder, &texts_, labels ? &*labels : nullptr);
-    handler_.OnPaint(canvas);
-  }
-  ++paintPasses_;
-  if (labels) EndLabels(*labels);
+  PaintOnto(target, skin.folder);
   return true;
 }
 

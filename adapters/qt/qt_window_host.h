@@ -110,6 +110,8 @@ class QtWindowHost final : public WindowHost {
   void ReleaseCaches();
   // Maps again the file pages given back when the window hid, before it draws.
   void RestorePages();
+  // The handler's paint pass onto target, which already holds the background.
+  void PaintOnto(QImage& target, const std::string& folder);
   // The labels of a pass that may use kept ones: the window's first, and the one that checks it.
   std::optional<LabelPass> BeginLabels();
   void EndLabels(LabelPass& pass);

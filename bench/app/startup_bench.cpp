@@ -281,7 +281,7 @@ int Run(int runs) {
   WaitForFrameToGo(main.frame, main.samples, main.at);
   for (Dialog& d : dialogs) d.openMs.clear();
   // The peak once the work that follows the first frame (the tray icon, the labels' check, the
-  // edit field made ahead) has run too, before any dialog opens.
+  // passes that draw text for real) has run too, before any dialog opens.
   long settledPeak = 0;
   for (int i = 1; i < kDialogLaunches; ++i) {
     RunShown(program, env, desktop, main, [&](qint64 pid) {
@@ -314,18 +314,16 @@ int Run(int runs) {
       "ratio %.2f (goal <= %.1f): %s\n",
       runs, p, b, startUpRatio, kStartUpGoal,
       Verdict(Check(b > 0 && startUpRatio <= kStartUpGoal, allMet)));
-  const double peakRatio = barePeak > 0 ? static_cast<double>(peak) / barePeak : 0.0;
-  std::printf(
-      "peak memory of tarsel with its window shown: %.1f MiB, bare Qt window %.1f MiB, "
-      "ratio %.2f (goal <= %.1f): %s\n",
-      MiB(peak), MiB(barePeak), peakRatio, kPeakGoal,
-      Verdict(Check(barePeak > 0 && peakRatio <= kPeakGoal, allMet)));
-  const double settledRatio = barePeak > 0 ? static_cast<double>(settledPeak) / barePeak : 0.0;
-  std::printf(
-      "peak memory of tarsel 1.5 s after its first frame: %.1f MiB, bare Qt window %.1f MiB, "
-      "ratio %.2f (goal <= %.1f): %s\n",
-      MiB(settledPeak), MiB(barePeak), settledRatio, kPeakGoal,
-      Verdict(Check(barePeak > 0 && settledRatio <= kPeakGoal, allMet)));
+  const auto printPeak = [&](const char* when, long kib) {
+    const double ratio = barePeak > 0 ? static_cast<double>(kib) / barePeak : 0.0;
+    std::printf(
+        "peak memory of tarsel %s: %.1f MiB, bare Qt window %.1f MiB, ratio %.2f (goal <= %.1f): "
+        "%s\n",
+        when, MiB(kib), MiB(barePeak), ratio, kPeakGoal,
+        Verdict(Check(barePeak > 0 && ratio <= kPeakGoal, allMet)));
+  };
+  printPeak("with its window shown", peak);
+  printPeak("1.5 s after its first frame", settledPeak);
   const auto printResting = [&](const char* when, const Resting& r) {
     const double ratio = bareRestingKiB > 0 ? r.residentKiB / bareRestingKiB : 0.0;
     std::printf(
