@@ -118,8 +118,12 @@ case_list_finds_the_keyboard_interfaces() {
   [[ $command =~ ^/dev/hidraw[0-9]+#mi_03$ ]] || { echo "command interface: '$command'"; return 1; }
   [[ $event =~ ^/dev/hidraw[0-9]+#mi_01\&col04$ ]] || { echo "event interface: '$event'"; return 1; }
   # Both nodes are the keyboard's, and no other HID device is named.
-  keyboard_nodes | grep -qx "${command%%#*}"
-  keyboard_nodes | grep -qx "${event%%#*}"
+  # Through a variable, not a pipe: grep -q leaves at its first match, and under pipefail the
+  # writer it leaves behind fails the line with a broken pipe.
+  local nodes
+  nodes=$(keyboard_nodes)
+  grep -qx "${command%%#*}" <<< "$nodes"
+  grep -qx "${event%%#*}" <<< "$nodes"
   local other
   for other in $(other_nodes); do
     ! grep -q "$other#" "$work/list.out" || { echo "$other is not the keyboard"; return 1; }
@@ -190,7 +194,10 @@ case_access_follows_the_udev_rule() {
   as_tester apply "$config"
   as_tester set brightness 2
   as_tester read -o /home/tester/again.bin
-  as_tester show /home/tester/again.bin | grep -q 'brightness 2,' ||
+  # Into a file first: a pipe into grep -q failed the line with a broken pipe once grep had its
+  # match (pipefail).
+  as_tester show /home/tester/again.bin > "$work/again.txt"
+  grep -q 'brightness 2,' "$work/again.txt" ||
     { echo "the brightness set as tester was not read back"; return 1; }
   rm -f /etc/udev/rules.d/70-tarsel-keyboard.rules
   udevadm control --reload
