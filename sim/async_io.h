@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "unique_fd.h"
+#include "posix/unique_fd.h"
 
 namespace tarsel::usbsim {
 

@@ -13,7 +13,7 @@
 #include "device/report_log.h"
 #include "kbdsim_options.h"
 #include "served_keyboard.h"
-#include "unique_fd.h"
+#include "posix/unique_fd.h"
 
 namespace tarsel {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "unique_fd.h"
+#include "posix/unique_fd.h"
 
 namespace tarsel::simsocket {
 

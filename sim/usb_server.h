@@ -18,7 +18,7 @@
 #include "device/report_log.h"
 #include "kbdsim_options.h"
 #include "served_keyboard.h"
-#include "unique_fd.h"
+#include "posix/unique_fd.h"
 #include "usb_descriptors.h"
 #include "usb_gadget.h"
 #include "usb_requests.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/command_result.h"
+#include "control/command_result.h"
 #include "config/configuration.h"
 
 namespace tarsel {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_result.h"
+#include "control/command_result.h"
 
 namespace tarsel {
 

@@ -1,12 +1,14 @@
 #include "tarselctl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <thread>
 #include <variant>
 
 #include "cli/assign_command.h"
@@ -18,7 +20,6 @@
 #include "cli/message_loop.h"
 #include "cli/profiles_command.h"
 #include "cli/report_text.h"
-#include "cli/setting_change.h"
 #include "cli/show_command.h"
 #include "config/atomic_file.h"
 #include "config/autostart_entry.h"
@@ -28,6 +29,9 @@
 #include "config/keymap_file.h"
 #include "config/program_folder.h"
 #include "config/utf_text.h"
+#include "control/control_protocol.h"
+#include "control/setting_change.h"
+#include "control/write_outcome.h"
 #include "device/device_link.h"
 #include "device/event_listener.h"
 #include "device/keyboard_access_text.h"
@@ -36,6 +40,7 @@
 #include "keyassign/host_action.h"
 #include "platform/messages.h"
 #include "platform/system_clock.h"
+#include "posix/control_client.h"
 #include "posix/posix_shell.h"
 #include "tarsel_version.h"
 
@@ -52,6 +57,8 @@ struct Context {
 
   ToolEnvironment& env;
   std::chrono::milliseconds ackTimeout = SequenceOptions{}.ackTimeout;
+  // How long to wait for a keyboard another process holds (--wait).
+  std::chrono::milliseconds lockWait{10000};
   std::unique_ptr<LinkReportLog> reportLog;  // with --log-reports
 
   ReportLogger Logger() const { return reportLog ? reportLog->Logger() : ReportLogger{}; }
@@ -108,37 +115,102 @@ class DiscardingSink final : public MessageSink {
 };
 
 int ReportWrite(Context& context, const WriteResult& result) {
-  switch (result.status) {
-    case WriteStatus::NothingToSend:
-      context.env.err << "tarselctl: the keyboard already holds this configuration\n";
-      return kExitOk;
-    case WriteStatus::Confirmed:
-      return kExitOk;
-    case WriteStatus::NoKeyboard:
-      return Fail(context, kExitNoKeyboard, "no keyboard found");
-    case WriteStatus::NotConfirmed:
-      break;
+  const CommandResult outcome = DescribeWrite(result);
+  return outcome.error.empty() ? outcome.exitCode : Fail(context, outcome.exitCode, outcome.error);
+}
+
+std::string InUseMessage(const HidOpenProblem& problem) {
+  std::string holder = "another process";
+  if (problem.holderPid != 0) {
+    holder = (problem.holderProgram.empty() ? std::string("process") : problem.holderProgram) +
+             " (pid " + std::to_string(problem.holderPid) + ")";
   }
-  std::string regions;
-  for (const Region& region : result.unconfirmed) {
-    regions += (regions.empty() ? "" : ", ") + RegionName(region);
+  return "keyboard in use by " + holder + "; try again when it is done, or give --wait SECONDS";
+}
+
+// How a keyboard command reaches the keyboard: through the running program, which owns it, or
+// by opening it here, for the command only.
+struct Route {
+  std::optional<ControlConnection> program;  // set: the program serves the command
+  int failure = kExitOk;                     // set: neither; the user was told
+};
+
+// Waits (up to --wait) while another process holds the keyboard; a program that starts meanwhile
+// is asked instead.
+Route FindRoute(Context& context, ToolKeyboard& keyboard) {
+  const auto deadline = std::chrono::steady_clock::now() + context.lockWait;
+  for (;;) {
+    Route route;
+    if (!context.env.controlSocket.empty()) {
+      route.program = ControlConnection::Connect(context.env.controlSocket);
+      if (route.program) {
+        if (context.reportLog) {
+          context.env.err << "tarselctl: the running program talks to the keyboard: its reports "
+                             "are logged by tarsel --log-reports\n";
+        }
+        return route;
+      }
+    }
+    if (keyboard->OpenCommandInterface()) return route;
+    const HidOpenProblem problem = keyboard->CommandOpenProblem();
+    if (!problem.inUse) {
+      route.failure = Fail(context, kExitNoKeyboard, kNoKeyboardMessage);
+      return route;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      route.failure = Fail(context, kExitInUse, InUseMessage(problem));
+      return route;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  return Fail(context, kExitNotConfirmed, "the keyboard did not confirm: " + regions);
+}
+
+// Sends request to the program and reads its answer; data lines go to onData. The exit code,
+// with the program's message told as the tool tells its own.
+CommandResult ProgramAnswer(ControlConnection& program, const ControlRequest& request,
+                            const std::function<void(const ControlReplyLine&)>& onData) {
+  // A write of every region with its pauses takes seconds; a program that says nothing for this
+  // long is hung.
+  constexpr std::chrono::milliseconds kReplyTimeout{120000};
+  if (!program.Send(request)) {
+    return {kExitDeviceFailed, "the running program closed the connection"};
+  }
+  for (;;) {
+    const std::optional<std::string> line = program.ReadLine(kReplyTimeout);
+    const std::optional<ControlReplyLine> reply = line ? ParseReplyLine(*line) : std::nullopt;
+    if (!reply) {
+      return {kExitDeviceFailed,
+              line ? "the running program answered what this tarselctl does not understand"
+                   : "the running program did not answer"};
+    }
+    if (reply->tag == "result") return {reply->code, reply->text};
+    if (reply->tag == "error") continue;  // its result line follows
+    if (onData) onData(*reply);
+  }
+}
+
+int AskProgram(Context& context, ControlConnection& program, const ControlRequest& request,
+               const std::function<void(const ControlReplyLine&)>& onData = {}) {
+  const CommandResult answer = ProgramAnswer(program, request, onData);
+  return answer.error.empty() ? answer.exitCode : Fail(context, answer.exitCode, answer.error);
 }
 
 // Reads the keyboard, takes the saved copy, lets edit change the live block, writes the changes.
 // Once the keyboard holds the result, afterStored (when given) finishes the command.
+// With the program running, served asks it instead: it writes the change on what the keyboard
+// holds and keeps keymap.bin itself.
 template <typename Edit>
 int ReadChangeWrite(Context& context, Configuration& config, Edit edit,
-                    const std::function<int()>& afterStored = {}) {
+                    const ControlRequest& served, const std::function<int()>& afterStored = {}) {
   DiscardingSink sink;
   ToolKeyboard keyboard(context);
   keyboard->Bind(sink, config);
-  if (!keyboard->OpenCommandInterface() || !keyboard->OpenAndStartListener()) {
-    return Fail(context, kExitNoKeyboard, "no keyboard found");
-  }
+  Route route = FindRoute(context, keyboard);
+  if (route.program) return AskProgram(context, *route.program, served);
+  if (route.failure != kExitOk) return route.failure;
+  if (!keyboard->OpenAndStartListener()) return Fail(context, kExitNoKeyboard, kNoKeyboardMessage);
   if (!keyboard->ReadConfiguration(config).ok()) {
-    return Fail(context, kExitDeviceFailed, "the keyboard stopped answering during the read");
+    return Fail(context, kExitDeviceFailed, kReadFailedMessage);
   }
   config.TakeSavedBlockCopy();
   edit(config.block);
@@ -175,7 +247,24 @@ int RunList(Context& context, const std::vector<std::string>& args) {
     print(std::nullopt);
     return Fail(context, kExitNoKeyboard, "no keyboard found");
   }
-  if (listed.commandInterface && keyboard->OpenCommandInterface()) {
+  std::optional<ControlConnection> program;
+  if (listed.commandInterface && !context.env.controlSocket.empty()) {
+    program = ControlConnection::Connect(context.env.controlSocket);
+  }
+  if (program) {
+    // The program holds the keyboard open; it reads the version.
+    listed.access = ListedKeyboard::Access::Open;
+    // A keyboard that does not tell its version is listed without one.
+    (void)ProgramAnswer(*program, {ControlKind::Version, {}, {}},
+                        [&](const ControlReplyLine& reply) {
+                          const auto bytes = HexDecode(reply.text);
+                          if (reply.tag == "firmware" && bytes && bytes->size() == 4) {
+                            std::array<uint8_t, 4> version{};
+                            std::copy(bytes->begin(), bytes->end(), version.begin());
+                            listed.firmware = version;
+                          }
+                        });
+  } else if (listed.commandInterface && keyboard->OpenCommandInterface()) {
     listed.access = ListedKeyboard::Access::Open;
     std::array<uint8_t, 4> version{};
     // A keyboard that does not tell its version is listed without one.
@@ -219,9 +308,26 @@ int RunRead(Context& context, const std::vector<std::string>& args) {
   auto config = std::make_unique<Configuration>();
   LoadProgramKeymap(context, *config);
   ToolKeyboard keyboard(context);
-  if (!keyboard->OpenCommandInterface()) return Fail(context, kExitNoKeyboard, "no keyboard found");
-  if (!keyboard->ReadConfiguration(*config).ok()) {
-    return Fail(context, kExitDeviceFailed, "the keyboard stopped answering during the read");
+  Route route = FindRoute(context, keyboard);
+  if (route.program) {
+    bool whole = false;
+    const int code = AskProgram(
+        context, *route.program, {ControlKind::Read, {}, {}}, [&](const ControlReplyLine& reply) {
+          const auto bytes = HexDecode(reply.text);
+          if (!bytes) return;
+          if (reply.tag == "firmware" && bytes->size() == 4) {
+            std::copy(bytes->begin(), bytes->end(), config->firmwareVersion.begin());
+          } else if (reply.tag == "block" && bytes->size() == sizeof(DeviceStateBlock)) {
+            std::memcpy(&config->block, bytes->data(), bytes->size());
+            whole = true;
+          }
+        });
+    if (code != kExitOk) return code;
+    if (!whole) return Fail(context, kExitDeviceFailed, kReadFailedMessage);
+  } else if (route.failure != kExitOk) {
+    return route.failure;
+  } else if (!keyboard->ReadConfiguration(*config).ok()) {
+    return Fail(context, kExitDeviceFailed, kReadFailedMessage);
   }
   if (!output) {
     context.env.out << "firmware: " << int{config->firmwareVersion[0]} << "."
@@ -270,8 +376,9 @@ int RunApply(Context& context, const std::vector<std::string>& args) {
                     std::strerror(error) + "); nothing was sent");
   }
   auto config = std::make_unique<Configuration>();
+  ControlRequest served{ControlKind::Apply, {}, SerializeKeymap(fromFile->block, fromFile->store)};
   return ReadChangeWrite(
-      context, *config, [&](DeviceStateBlock& block) { block = fromFile->block; },
+      context, *config, [&](DeviceStateBlock& block) { block = fromFile->block; }, served,
       [&] {
         config->store = fromFile->store;
         return KeepInProgramKeymap(context, *config);
@@ -285,9 +392,13 @@ int RunSet(Context& context, const std::vector<std::string>& args) {
   }
   const auto changes = std::get<std::vector<SettingChange>>(parsed);
   auto config = std::make_unique<Configuration>();
-  return ReadChangeWrite(context, *config, [&](DeviceStateBlock& block) {
-    for (const SettingChange& change : changes) ApplySettingChange(change, block);
-  });
+  const ControlRequest served{ControlKind::Set, args, {}};
+  return ReadChangeWrite(
+      context, *config,
+      [&](DeviceStateBlock& block) {
+        for (const SettingChange& change : changes) ApplySettingChange(change, block);
+      },
+      served);
 }
 
 int RunWatch(Context& context, const std::vector<std::string>& args) {
@@ -301,10 +412,39 @@ int RunWatch(Context& context, const std::vector<std::string>& args) {
   }
   // Signals are arranged before any thread starts, so that every thread inherits that.
   MessageLoop loop;
-  if (context.env.onWatchStarted) context.env.onWatchStarted([&] { loop.Quit(); });
+  std::atomic<bool> stopped{false};
+  std::optional<ControlConnection> program;
+  if (!context.env.controlSocket.empty()) {
+    program = ControlConnection::Connect(context.env.controlSocket);
+  }
+  if (context.env.onWatchStarted) {
+    context.env.onWatchStarted([&] {
+      stopped = true;
+      loop.Quit();
+      if (program) program->Interrupt();
+    });
+  }
+  std::ostream& out = context.env.out;
+  // With the program running, it tells the key events; it also launches what is bound to them,
+  // so this watch never launches a second time.
+  if (program && program->Send({ControlKind::Watch, {}, {}})) {
+    if (launch) {
+      context.env.err << "tarselctl: the running program launches the programs, files and "
+                         "sounds bound to keys; this watch only shows the keys\n";
+    }
+    out << "watching" << std::endl;
+    while (!stopped) {
+      const std::optional<std::string> line = program->ReadLine(std::chrono::milliseconds(-1));
+      const std::optional<ControlReplyLine> reply = line ? ParseReplyLine(*line) : std::nullopt;
+      if (!reply) break;
+      if (reply->tag == "event") out << reply->text << std::endl;
+    }
+    if (stopped) return kExitOk;
+    // The program ended: the keyboard is free, and this watch goes on by itself.
+    out << "removed" << std::endl;
+  }
   auto config = std::make_unique<Configuration>();
   if (launch) LoadProgramKeymap(context, *config);
-  std::ostream& out = context.env.out;
   PosixShell shell;
   ToolKeyboard keyboard(context, [&](std::chrono::milliseconds delay, std::function<void()> task) {
     loop.Schedule(delay, std::move(task));
@@ -478,8 +618,8 @@ constexpr Subcommand kSubcommands[] = {
 
 std::string Usage() {
   std::string text =
-      "usage: tarselctl [--program-folder DIR] [--ack-timeout-ms N] [--log-reports FILE] COMMAND "
-      "[ARGS]\n"
+      "usage: tarselctl [--program-folder DIR] [--ack-timeout-ms N] [--wait SECONDS]\n"
+      "                 [--log-reports FILE] COMMAND [ARGS]\n"
       "       tarselctl --help | --version\n"
       "Scripts the Tarsel Gaming Keyboard from a shell over the same files as the tarsel window.\n"
       "\n"
@@ -487,6 +627,8 @@ std::string Usage() {
       "  --program-folder DIR  the folder of keymap.bin and Configure/ (default: the data folder,\n"
       "                        see folders)\n"
       "  --ack-timeout-ms N    how long to wait for each write's acknowledgement (10 to 60000)\n"
+      "  --wait SECONDS        how long to wait for a keyboard another tarselctl holds (default\n"
+      "                        10, 0 to 3600)\n"
       "  --log-reports FILE    write every report to and from the keyboard to FILE\n"
       "  --help                print this text\n"
       "  --version             print the version\n"
@@ -506,7 +648,11 @@ std::string Usage() {
   text += AssignUsage();
   text +=
       "exit codes: 0 done, 1 bad input, 2 no keyboard, 3 write not confirmed, 4 keyboard stopped "
-      "answering, 5 file not written, 6 keyboard present but not permitted to open\n"
+      "answering, 5 file not written, 6 keyboard present but not permitted to open, 7 keyboard in "
+      "use (another process held it for longer than --wait)\n"
+      "with the tarsel window running, read, apply, set, list and watch go through it: it owns\n"
+      "  the keyboard, shows what they change and keeps it in keymap.bin; --ack-timeout-ms and\n"
+      "  --log-reports are then the program's own\n"
       "language: the message of exit code 6 is in Chinese when the window's setting is\n"
       "  (Language=chinese in ~/.config/Brenmor.conf); everything else is in English\n";
   return text;
@@ -539,6 +685,14 @@ int RunTarselctl(const std::vector<std::string>& args, ToolEnvironment& environm
         return Fail(context, kExitBadInput, "--ack-timeout-ms: expects 10 to 60000");
       }
       context.ackTimeout = std::chrono::milliseconds(ms);
+    } else if (option == "--wait") {
+      int seconds = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+      if (error != std::errc() || end != value.data() + value.size() || seconds < 0 ||
+          seconds > 3600) {
+        return Fail(context, kExitBadInput, "--wait: expects 0 to 3600 seconds");
+      }
+      context.lockWait = std::chrono::seconds(seconds);
     } else if (option == "--log-reports") {
       // Opened before the keyboard is touched: a log asked for and not written would leave a
       // bug report without its bytes.

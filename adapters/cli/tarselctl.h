@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_result.h"
 #include "config/language.h"
+#include "control/command_result.h"
 #include "platform/device_change.h"
 #include "platform/hid.h"
 
@@ -34,6 +34,9 @@ struct ToolEnvironment {
   bool perUserDataFolder = false;
   // The window's settings file (FollowFocus, FocusFallbackProfile); empty when none is known.
   std::filesystem::path settingsFile = {};
+  // The running program's control socket: while it runs, the keyboard commands go through it.
+  // Empty: the tool always opens the keyboard itself.
+  std::filesystem::path controlSocket = {};
 };
 
 // args excludes the program name.

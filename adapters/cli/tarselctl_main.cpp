@@ -12,6 +12,7 @@
 #include "config/user_folders.h"
 #include "device/composite_hid_transport.h"
 #include "hidapi_transport.h"
+#include "posix/control_server.h"
 #include "posix/settings_file.h"
 #include "posix/socket_folder_watch.h"
 #include "sim_socket_transport.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
                                       tarsel::ProgramFolder() / "tarsel"};
   // The same setting the window reads its language from.
   environment.perUserDataFolder = folders.perUser;
+  environment.controlSocket = tarsel::DefaultControlSocketPath();
   const std::filesystem::path configHome = tarsel::UserConfigHome(user);
   if (!configHome.empty()) {
     environment.settingsFile = configHome / "Brenmor.conf";

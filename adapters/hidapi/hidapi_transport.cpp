@@ -7,6 +7,7 @@
 #include "hid_node.h"
 #include "input_report_framing.h"
 #include "interface_path.h"
+#include "posix/keyboard_lock_file.h"
 #include "report_descriptor.h"
 
 namespace tarsel {
@@ -74,17 +75,28 @@ std::unique_ptr<HidDevice> HidapiTransport::Open(const std::string& path) {
 HidOpenProblem HidapiTransport::DiagnoseOpen(const std::string& path) {
   const std::optional<InterfacePath> parsed = ParseInterfacePath(path);
   if (!parsed) return {};
-  return system_->DiagnoseOpen(parsed->node);
+  HidOpenProblem problem = system_->DiagnoseOpen(parsed->node);
+  if (!problem.permissionDenied) DiagnoseLock(parsed->node, false, problem);
+  return problem;
 }
 
 std::unique_ptr<HidDevice> HidapiTransport::OpenFor(const std::string& path, HidRole role) {
   const std::optional<InterfacePath> parsed = ParseInterfacePath(path);
   if (!parsed) return nullptr;
+  // The lock is on the command interface's node itself, which every user who may use the
+  // keyboard can open: it keeps out another user's process too.
+  UniqueFd lock;
+  if (role == HidRole::Command) {
+    LockAttempt attempt = TryLockFile(parsed->node, false);
+    if (attempt.busy) return nullptr;
+    lock = std::move(attempt.held);
+  }
   const std::optional<ReportDescriptorInfo> descriptor = DescriptorInfo(*system_, parsed->node);
   std::unique_ptr<HidNode> node = system_->Open(parsed->node);
   if (!node) return nullptr;
-  return std::make_unique<FramedHidDevice>(std::move(node), role,
-                                           InputReportFraming::For(descriptor, role));
+  return HoldingLock(std::make_unique<FramedHidDevice>(std::move(node), role,
+                                                       InputReportFraming::For(descriptor, role)),
+                     std::move(lock));
 }
 
 }  // namespace tarsel

@@ -40,6 +40,7 @@
 #include "qt_settings_reader.h"
 #include "qt_tray.h"
 #include "qt_window_host.h"
+#include "service/served_program.h"
 #include "session_bus_warm_up.h"
 #include "sim_socket_transport.h"
 #include "tarsel_version.h"
@@ -50,24 +51,22 @@
 
 namespace {
 
-// Opens the report log once this process is the instance that runs: a second start only brings
-// the first window forward, and must not empty the log of the one running.
-class ReportLogOnClaim final : public tarsel::SingleInstanceGuard {
+// What only the instance that runs does, once it has claimed the instance: a second start only
+// brings the first window forward, and must neither empty the running one's report log nor take
+// its control socket.
+class OnClaim final : public tarsel::SingleInstanceGuard {
  public:
-  ReportLogOnClaim(tarsel::SingleInstanceGuard& guard, tarsel::LinkReportLog& log,
-                   std::optional<std::string> path)
-      : guard_(guard), log_(log), path_(std::move(path)) {}
+  OnClaim(tarsel::SingleInstanceGuard& guard, std::function<void()> claimed)
+      : guard_(guard), claimed_(std::move(claimed)) {}
   bool Claim(std::string_view name, std::function<void()> onActivate) override {
     if (!guard_.Claim(name, std::move(onActivate))) return false;
-    // A log that cannot be written has been told on stderr; the program runs without it.
-    if (path_ && !log_.Open(*path_)) path_.reset();
+    claimed_();
     return true;
   }
 
  private:
   tarsel::SingleInstanceGuard& guard_;
-  tarsel::LinkReportLog& log_;
-  std::optional<std::string> path_;
+  std::function<void()> claimed_;
 };
 
 constexpr char kHelp[] =
@@ -161,7 +160,13 @@ int main(int argc, char* argv[]) {
         stderr);
   }
   LocalSocketInstanceGuard instanceGuard;
-  ReportLogOnClaim guard(instanceGuard, reportLog, reportLogPath);
+  // Made once the program runs (below); the instance is claimed inside the window's start.
+  std::function<void()> startServing;
+  OnClaim guard(instanceGuard, [&] {
+    // A log that cannot be written has been told on stderr; the program runs without it.
+    if (reportLogPath) (void)reportLog.Open(*reportLogPath);
+    if (startServing) startServing();
+  });
   UdevDeviceChangeSource keyboardChanges;
   SocketFolderWatch simulatorChanges(simulatorFolder);
   CompositeDeviceChangeSource deviceChanges({&keyboardChanges, &simulatorChanges});
@@ -184,7 +189,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "tarsel: cannot create the data folder %s: %s\n", folders.data.c_str(),
                  std::strerror(error));
   }
-  const ProgramDesktop desktop{
+  ProgramDesktop desktop{
       .windows = windows,
       .dialogs = dialogs,
       .tray = tray,
@@ -205,12 +210,32 @@ int main(int argc, char* argv[]) {
           QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brenmor"))
               .fileName()
               .toStdString()};
-  TarselProgram program(
-      transport, desktop,
-      [](std::chrono::milliseconds delay, std::function<void()> task) {
-        QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
+  const OpenedKeyboard::Schedule schedule = [](std::chrono::milliseconds delay,
+                                               std::function<void()> task) {
+    QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
+  };
+  // The window tells the keyboard's events to tarselctl's watches, through the server below.
+  std::function<void(const std::string&)> toWatchers;
+  desktop.keyboardEvents = [&toWatchers](const std::string& event) {
+    if (toWatchers) toWatchers(event);
+  };
+  TarselProgram program(transport, desktop, schedule,
+                        reportLogPath ? reportLog.Logger() : ReportLogger{});
+  // The program owns the keyboard while it runs: tarselctl's keyboard commands come here.
+  ServedProgram served(
+      program, DefaultControlSocketPath(),
+      [](std::function<void()> task) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task),
+                                  Qt::QueuedConnection);
       },
-      reportLogPath ? reportLog.Logger() : ReportLogger{});
+      schedule);
+  toWatchers = [&served](const std::string& event) { served.OnKeyboardEvent(event); };
+  startServing = [&served] {
+    // Without the socket tarselctl opens the keyboard itself, after the program lets go of it.
+    if (const auto problem = served.Start()) {
+      std::fprintf(stderr, "tarsel: tarselctl cannot reach this program: %s\n", problem->c_str());
+    }
+  };
   // A request to terminate ends the program as the tray's Exit does. Open dialogs are closed
   // (as cancelled) first, since the window's end waits for the dialog loops inside it.
   const TerminationSignals termination([&program] {

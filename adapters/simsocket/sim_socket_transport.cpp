@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 
+#include "posix/keyboard_lock_file.h"
 #include "socket_protocol.h"
 #include "unix_socket.h"
 
@@ -208,6 +209,20 @@ std::unique_ptr<HidDevice> SimSocketTransport::Open(const std::string& path) {
   UniqueFd fd = simsocket::ConnectTo(path, false);
   if (!fd.Valid()) return nullptr;
   return std::make_unique<SimSocketDevice>(std::move(fd), featureTimeout_);
+}
+
+std::unique_ptr<HidDevice> SimSocketTransport::OpenFor(const std::string& path, HidRole role) {
+  if (role != HidRole::Command) return Open(path);
+  LockAttempt lock = TryLockFile(LockFile(), true);
+  if (lock.busy) return nullptr;
+  return HoldingLock(Open(path), std::move(lock.held));
+}
+
+HidOpenProblem SimSocketTransport::DiagnoseOpen(const std::string& path) {
+  (void)path;
+  HidOpenProblem problem;
+  DiagnoseLock(LockFile(), true, problem);
+  return problem;
 }
 
 }  // namespace tarsel

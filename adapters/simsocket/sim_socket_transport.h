@@ -25,8 +25,13 @@ class SimSocketTransport final : public HidTransport {
   // a simulator that was killed).
   std::vector<HidInterfaceInfo> Enumerate() override;
   std::unique_ptr<HidDevice> Open(const std::string& path) override;
+  // The command interface holds the lock file of the folder's keyboard while open.
+  std::unique_ptr<HidDevice> OpenFor(const std::string& path, HidRole role) override;
+  HidOpenProblem DiagnoseOpen(const std::string& path) override;
 
   const std::string& Folder() const { return folder_; }
+  // The simulated keyboard's lock: one keyboard a folder, as one simulator serves it.
+  std::string LockFile() const { return folder_ + "/keyboard.lock"; }
 
  private:
   std::string folder_;

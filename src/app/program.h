@@ -31,6 +31,7 @@ class TarselProgram {
 
   CVelkanApp& app() { return app_; }
   KeyboardSession& session() { return session_; }
+  OpenedKeyboard& keyboard() { return session_; }
 
  private:
   SystemClock clock_;

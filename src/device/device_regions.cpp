@@ -102,6 +102,16 @@ void PendingChanges::RestoreInto(DeviceStateBlock& block) const {
   if (winLock_) block.winLock = values_.winLock;
 }
 
+void KeepUnsavedEdits(const DeviceStateBlock& savedBefore, const DeviceStateBlock& savedNow,
+                      DeviceStateBlock& live) {
+  const auto* before = reinterpret_cast<const uint8_t*>(&savedBefore);
+  const auto* now = reinterpret_cast<const uint8_t*>(&savedNow);
+  auto* bytes = reinterpret_cast<uint8_t*>(&live);
+  for (std::size_t i = 0; i < sizeof(DeviceStateBlock); ++i) {
+    if (bytes[i] == before[i]) bytes[i] = now[i];
+  }
+}
+
 std::string RegionName(Region region) {
   switch (region.kind) {
     case RegionKind::Palette:

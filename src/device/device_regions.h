@@ -57,6 +57,12 @@ class PendingChanges {
   DeviceStateBlock values_;
 };
 
+// After another program changed what the keyboard holds (savedBefore became savedNow): every
+// byte the user changed in live and has not saved yet stays the user's, every other byte becomes
+// the keyboard's. Bytewise, so that a script's new speed is kept beside the user's new effect.
+void KeepUnsavedEdits(const DeviceStateBlock& savedBefore, const DeviceStateBlock& savedNow,
+                      DeviceStateBlock& live);
+
 // "palette", "macro slot 7", "colour page 2" ...: for messages to the user.
 std::string RegionName(Region region);
 

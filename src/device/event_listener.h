@@ -11,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "device/device_link.h"
 #include "device/ack_flag.h"
+#include "device/device_link.h"
 #include "platform/message_sink.h"
 #include "platform/messages.h"
 

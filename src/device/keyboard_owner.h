@@ -37,8 +37,8 @@ class KeyboardOwner {
   // null they stay.
   [[nodiscard]] virtual WriteResult ChangeWithAssignments(
       const std::function<void(DeviceStateBlock&)>& edit, const ActionStore* store) = 0;
-  // Whether keymap.bin took the last change (true when nothing needed writing).
-  virtual bool KeymapKept() const = 0;
+  // Why keymap.bin did not take the last change (the file system's words); empty when it did.
+  virtual std::string KeymapProblem() const = 0;
 
   // Reads the whole keyboard afresh into config (block and firmware version); all or nothing.
   virtual ReadResult ReadWhole(Configuration& config) = 0;

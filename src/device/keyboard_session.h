@@ -59,6 +59,9 @@ class KeyboardSession {
   // Why the keyboard's command interface is listed but does not open (this user may not open
   // it, say); empty when it is open, absent or opens, or when nothing is known.
   virtual HidOpenProblem CommandOpenProblem() = 0;
+  // The keyboard is there but another process holds it (a tarselctl command): the session takes
+  // it as soon as it is let go.
+  virtual bool KeyboardInUse() const { return false; }
 
   // Called on the UI thread when WM_DEVICE_STATE_READY arrives: moves what a reader thread read
   // (block, its saved copy, firmware version) into the configuration. Does nothing when nothing

@@ -38,7 +38,12 @@ void OpenedKeyboard::Bind(MessageSink& window, Configuration& config) {
 }
 
 bool OpenedKeyboard::OpenAndStartInitialRead() {
-  if (!config_ || !link_.OpenCommandInterface()) return false;
+  if (!config_) return false;
+  if (!link_.OpenCommandInterface()) {
+    WaitWhileInUse();
+    return false;
+  }
+  inUse_ = false;
   if (!worker_.Started()) worker_.StartInitialRead(config_->block, config_->firmwareVersion);
   return true;
 }
@@ -170,9 +175,25 @@ void OpenedKeyboard::OnDeviceChange(DeviceChange change) {
   });
 }
 
+void OpenedKeyboard::WaitWhileInUse() {
+  inUse_ = link_.DiagnoseCommandInterface().inUse;
+  if (!inUse_ || !schedule_ || inUseRetryPending_) return;
+  inUseRetryPending_ = true;
+  std::weak_ptr<OpenedKeyboard*> weak = self_;
+  schedule_(kInUseRetry, [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    (*self)->inUseRetryPending_ = false;
+    if (!(*self)->link_.IsCommandInterfaceOpen()) (*self)->CompleteArrival();
+  });
+}
+
 void OpenedKeyboard::CompleteArrival() {
   arrivalPending_ = false;
-  if (!link_.IsCommandInterfaceOpen() && link_.OpenCommandInterface() && config_) {
+  const bool wasOpen = link_.IsCommandInterfaceOpen();
+  if (!wasOpen && config_ && !link_.OpenCommandInterface()) WaitWhileInUse();
+  if (!wasOpen && config_ && link_.IsCommandInterfaceOpen()) {
+    inUse_ = false;
     Configuration& config = *config_;
     // The re-read brings the keyboard's values; what the user changed and the keyboard does not
     // hold yet stays the user's, to be sent with the next Save as promised.

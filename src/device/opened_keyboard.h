@@ -51,6 +51,8 @@ class OpenedKeyboard final : public KeyboardSession {
   using Schedule = std::function<void(std::chrono::milliseconds delay, std::function<void()> task)>;
   // Time the keyboard needs after plugging in before it answers.
   static constexpr std::chrono::milliseconds kArrivalPause{2000};
+  // How often a keyboard another process holds is tried again.
+  static constexpr std::chrono::milliseconds kInUseRetry{250};
 
   struct Options {
     SequenceOptions sequences = {};
@@ -73,6 +75,7 @@ class OpenedKeyboard final : public KeyboardSession {
   bool CommandInterfacePresent() const override { return link_.IsCommandInterfaceOpen(); }
   bool KeyboardAnswering() const override { return !link_.KeyboardSilent(); }
   HidOpenProblem CommandOpenProblem() override;
+  bool KeyboardInUse() const override { return inUse_ && !link_.IsCommandInterfaceOpen(); }
   void TakeDeviceState() override;
   ReadResult ReadReportRate(DeviceStateBlock& block) override;
   ReadResult ReadLighting(DeviceStateBlock& block) override;
@@ -118,6 +121,9 @@ class OpenedKeyboard final : public KeyboardSession {
   bool LightingReadBack(const DeviceStateBlock& block);
   void CompleteArrival();
   void OnRemoval();
+  // After a failed opening of the command interface: when another process holds the keyboard,
+  // tries again shortly (with a schedule only; without one nothing waits).
+  void WaitWhileInUse();
 
   Clock& clock_;
   Schedule schedule_;
@@ -129,6 +135,8 @@ class OpenedKeyboard final : public KeyboardSession {
   InitialReadWorker worker_;
   EventListener listener_;
   bool arrivalPending_ = false;
+  bool inUse_ = false;
+  bool inUseRetryPending_ = false;
   // Scheduled tasks hold a weak reference, so a timer firing after destruction does nothing.
   std::shared_ptr<OpenedKeyboard*> self_;
 };

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "config/device_state_block.h"
+#include "device/ack_flag.h"
 #include "device/command_set.h"
 #include "device/device_link.h"
-#include "device/ack_flag.h"
 #include "device/device_regions.h"
 #include "platform/clock.h"
 

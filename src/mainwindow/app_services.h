@@ -51,6 +51,10 @@ struct ProgramDesktop {
   // The settings file the Language, FollowFocus and FocusFallbackProfile keys live in; empty
   // when none is known.
   std::filesystem::path settingsFile = {};
+  // Told on the UI thread of what the keyboard does, in the words `tarselctl watch` prints:
+  // "key N" for a key bound to a host action, "connected" once its configuration is read,
+  // "removed" when it goes. Empty when nobody listens.
+  std::function<void(const std::string& event)> keyboardEvents = {};
 };
 
 // What the application object and the main window run on: the desktop, and beside it the

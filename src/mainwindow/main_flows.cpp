@@ -1,6 +1,7 @@
 #include "mainwindow/main_flows.h"
 
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -76,6 +77,7 @@ void MainFlows::LoadMacroLibrary() {
 void MainFlows::TakeRead(bool fresh) {
   const uint8_t effectShown = config_.block.effect;
   device_.TakeDeviceState();
+  if (fresh) keyboardRead_ = true;
   // After the profile manager the block may hold a loaded profile, whose report rate Save is to
   // send: only a fresh read takes the keyboard's. A value the user changed and the keyboard does
   // not hold yet (a Save it did not confirm, before a replug) stays the user's, as the re-read
@@ -123,6 +125,44 @@ void MainFlows::Save() {
               u"键盘没有确认新的设置。设置已保留，下次保存时将再次发送。"),
          Pick(language, u"Save", u"保存"));
   }
+}
+
+WriteResult MainFlows::ChangeForClient(const std::function<void(DeviceStateBlock&)>& edit,
+                                       const ActionStore* store, FileStatus& fileStatus) {
+  fileStatus = {};
+  if (!KeyboardRead()) {
+    WriteResult none;
+    none.status = WriteStatus::NoKeyboard;
+    return none;
+  }
+  const BusyScope busy(view_);
+  const uint8_t effectShown = config_.block.effect;
+  const auto live = std::make_unique<DeviceStateBlock>(config_.block);
+  const auto savedBefore = std::make_unique<DeviceStateBlock>(config_.savedBlock);
+  // Only the client's change goes out: the block holds what the keyboard holds plus the edit
+  // while the write runs, never the user's unsaved edits.
+  config_.block = config_.savedBlock;
+  edit(config_.block);
+  WriteResult result;
+  {
+    WaitCursor wait(view_.Host());
+    result = device_.WriteChanges();
+  }
+  // What was not confirmed is not on the keyboard; the window shows what is, with the user's
+  // own edits on top.
+  config_.block = *live;
+  KeepUnsavedEdits(*savedBefore, config_.savedBlock, config_.block);
+  if (store) {
+    config_.store = *store;
+    config_.savedStore = *store;
+  }
+  RecomputeKeyChanged(config_, state_.keyChanged);
+  view_.FollowEffect(effectShown);
+  view_.SetSlidersFromBlock();
+  fileStatus = keymap_.Write(KeymapSource::Live);
+  view_.ShowConnection();
+  view_.Host().Repaint();
+  return result;
 }
 
 void MainFlows::Cancel() {

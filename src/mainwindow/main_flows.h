@@ -10,6 +10,7 @@
 #include <string>
 
 #include "config/configuration.h"
+#include "config/file_status.h"
 #include "device/keyboard_session.h"
 #include "macro/macro_library.h"
 #include "mainwindow/dialog_ports.h"
@@ -57,6 +58,16 @@ class MainFlows {
   void AssignKey(uint8_t k);
   // Writes the named profile's differing regions to the keyboard, as Save does, and shows it.
   SwitchOutcome ApplyFocusProfile(const std::u16string& profile);
+  // A change a client of the program asked for (tarselctl, an RGB program): edit is applied to
+  // what the keyboard holds and what differs is written, each write confirmed. The window then
+  // shows what the keyboard holds, except where the user has edits not saved yet, which stay for
+  // the next Save (the merge of the re-read after a replug). store, when given, becomes the key
+  // assignments. keymap.bin is written as after a Save; its failure is returned in fileStatus.
+  WriteResult ChangeForClient(const std::function<void(DeviceStateBlock&)>& edit,
+                              const ActionStore* store, FileStatus& fileStatus);
+  // The keyboard's configuration has been read since it was opened: a client's change may be
+  // made on what the window holds as the keyboard's.
+  bool KeyboardRead() const { return keyboardRead_ && device_.CommandInterfacePresent(); }
 
  private:
   // Reads MacroDefine.bin again when it could not be read before; false (and the user told)
@@ -78,6 +89,7 @@ class MainFlows {
   // MacroDefine.bin exists but could not be read at start-up: the library in memory is not the
   // user's, so it must never be saved over the file.
   bool macroFileUnreadable_ = false;
+  bool keyboardRead_ = false;
 };
 
 }  // namespace tarsel

@@ -1,5 +1,6 @@
 #include "mainwindow/main_window.h"
 
+#include <string>
 #include <utility>
 
 #include "config/lighting_effects.h"
@@ -28,6 +29,8 @@ std::u16string_view ConnectionText(Language language, KeyboardPresence presence)
       return Pick(language, u"Keyboard connected", u"键盘已连接");
     case KeyboardPresence::Silent:
       return Pick(language, u"Connected, not answering", u"已连接，无响应");
+    case KeyboardPresence::InUse:
+      return Pick(language, u"In use by another program", u"正被其他程序使用");
     case KeyboardPresence::None:
       break;
   }
@@ -36,10 +39,12 @@ std::u16string_view ConnectionText(Language language, KeyboardPresence presence)
 
 std::u16string TrayTip(Language language, KeyboardPresence presence) {
   // The tip has room for the whole sentence the card shortens.
-  const std::u16string_view text =
-      presence == KeyboardPresence::Silent
-          ? Pick(language, u"Keyboard connected but not answering", u"键盘已连接但无响应")
-          : ConnectionText(language, presence);
+  std::u16string_view text = ConnectionText(language, presence);
+  if (presence == KeyboardPresence::Silent) {
+    text = Pick(language, u"Keyboard connected but not answering", u"键盘已连接但无响应");
+  } else if (presence == KeyboardPresence::InUse) {
+    text = Pick(language, u"Keyboard in use by another program", u"键盘正被其他程序使用");
+  }
   return std::u16string(kWindowTitle) + u" \u2014 " + std::u16string(text);
 }
 
@@ -125,6 +130,8 @@ bool CVelkanDlg::OnInitDialog() {
   services_.device.Bind(messages, config_);
   bool keyboardPresent = services_.device.OpenAndStartInitialRead();
   keyboardPresent = services_.device.OpenAndStartListener() && keyboardPresent;
+  // A keyboard a script holds for a moment is there: the window shows, and says it is in use.
+  keyboardPresent = keyboardPresent || services_.device.KeyboardInUse();
   // Tray icon, its tip telling whether the keyboard is connected.
   keyboardShown_ = Presence();
   trayAdded_ = services_.tray.Add(TrayTip(language_, keyboardShown_), messages);
@@ -233,7 +240,9 @@ void CVelkanDlg::PaintConnection(Canvas& canvas) {
 }
 
 KeyboardPresence CVelkanDlg::Presence() const {
-  if (!services_.device.CommandInterfacePresent()) return KeyboardPresence::None;
+  if (!services_.device.CommandInterfacePresent()) {
+    return services_.device.KeyboardInUse() ? KeyboardPresence::InUse : KeyboardPresence::None;
+  }
   return services_.device.KeyboardAnswering() ? KeyboardPresence::Answering
                                               : KeyboardPresence::Silent;
 }
@@ -394,12 +403,18 @@ intptr_t CVelkanDlg::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lPar
       return 0;
     case WM_HOST_ACTION_KEY:
       desktop_.CarryOutHostAction(static_cast<uint8_t>(wParam));
+      if (services_.keyboardEvents) {
+        services_.keyboardEvents("key " + std::to_string(static_cast<uint8_t>(wParam)));
+      }
       return 0;
     case WM_DEVICECHANGE:
       services_.device.OnDeviceChange(wParam == DBT_DEVICEARRIVAL ? DeviceChange::Arrival
                                                                   : DeviceChange::Removal);
       if (wParam == DBT_DEVICEARRIVAL && !services_.device.CommandInterfacePresent()) {
         (void)ReportKeyboardClosedToUser();
+      }
+      if (wParam != DBT_DEVICEARRIVAL && services_.keyboardEvents) {
+        services_.keyboardEvents("removed");
       }
       ShowConnection();
       return 0;
@@ -437,6 +452,9 @@ void CVelkanDlg::OnDeviceStateReady(intptr_t lParam) {
   ShowConnection();
   // A keyboard that was absent when the focus asked for a profile gets it now.
   if (lParam == 0 && switcher_) switcher_->OnKeyboardArrived();
+  if (lParam == 0 && services_.keyboardEvents && services_.device.CommandInterfacePresent()) {
+    services_.keyboardEvents("connected");
+  }
 }
 
 void CVelkanDlg::FollowEffect(uint8_t effectShown) {

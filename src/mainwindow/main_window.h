@@ -60,6 +60,7 @@ enum class KeyboardPresence : uint8_t {
   None,       // no keyboard connected
   Answering,  // connected, and it answers
   Silent,     // connected, but it leaves requests unanswered
+  InUse,      // connected, but another process holds it for now
 };
 
 class CVelkanDlg final : public WindowHandler, private FlowView {

@@ -54,6 +54,11 @@ enum class HidRole {
 struct HidOpenProblem {
   bool permissionDenied = false;  // it is there, but this user may not open it
   std::string message;            // the transport's own words; empty when nothing is known
+  // Another process holds the keyboard (its lock, see HidTransport::OpenFor): it is there and
+  // will open once that process lets go.
+  bool inUse = false;
+  int holderPid = 0;          // the holder's process, when it is this user's; 0 when not known
+  std::string holderProgram;  // its program name, when known
 };
 
 // Enumerates and opens interfaces; one adapter per kind of device source.
@@ -64,7 +69,9 @@ class HidTransport {
   // nullptr when the interface cannot be opened (gone, or held by someone else).
   virtual std::unique_ptr<HidDevice> Open(const std::string& path) = 0;
   // Opens for a role, for transports that frame reports by what the interface is used for; the
-  // others open as Open() does.
+  // others open as Open() does. Opening the command interface takes the keyboard's exclusive
+  // lock, across processes and users, and holds it while the device is open: the keyboard answers
+  // one conversation at a time. nullptr while another process holds it (DiagnoseOpen tells).
   virtual std::unique_ptr<HidDevice> OpenFor(const std::string& path, HidRole role) {
     (void)role;
     return Open(path);

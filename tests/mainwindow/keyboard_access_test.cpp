@@ -7,6 +7,7 @@
 #include "config/utf_text.h"
 #include "main_window_fixture.h"
 #include "platform/messages.h"
+#include "support/closed_keyboard.h"
 
 namespace tarsel::testing {
 namespace {
@@ -35,7 +36,7 @@ class KeyboardAccessTest : public MainWindowTest {
   void ToldOncePerRunOfFailures(const char* language, const Expected& e) {
     settings.values["Language"] = language;
     device.present = false;
-    device.openProblem = {true, kDenied};
+    device.openProblem = OpenProblem(true, kDenied);
     Start();
     EXPECT_EQ(host.state, ShowState::Hidden);
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -84,7 +85,7 @@ TEST_F(KeyboardAccessTest, ChineseIsToldOncePerRunOfFailures) {
 
 TEST_F(KeyboardAccessTest, WithoutATrayTheShownWindowNamesTheProblemInsteadOfAMissingKeyboard) {
   device.present = false;
-  device.openProblem = {true, kDenied};
+  device.openProblem = OpenProblem(true, kDenied);
   tray.available = false;
   Start();
   EXPECT_EQ(host.state, ShowState::Normal);
@@ -95,7 +96,7 @@ TEST_F(KeyboardAccessTest, WithoutATrayTheShownWindowNamesTheProblemInsteadOfAMi
 // Another reason not to open (busy, say) is not the user's permission: no access message.
 TEST_F(KeyboardAccessTest, AnotherFailureToOpenIsNoAccessProblem) {
   device.present = false;
-  device.openProblem = {false, "Failed to open a device: Device or resource busy"};
+  device.openProblem = OpenProblem(false, "Failed to open a device: Device or resource busy");
   Start();
   host.Messages().Send(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
   EXPECT_TRUE(dialogs.shown.empty());

@@ -11,10 +11,21 @@
 
 namespace tarsel::testing {
 
+inline HidOpenProblem OpenProblem(bool permissionDenied, std::string message) {
+  HidOpenProblem problem;
+  problem.permissionDenied = permissionDenied;
+  problem.message = std::move(message);
+  return problem;
+}
+
+inline HidOpenProblem PermissionDenied() {
+  return OpenProblem(true, "Permission denied");
+}
+
 class ClosedKeyboard final : public HidTransport {
  public:
   explicit ClosedKeyboard(std::vector<HidInterfaceInfo> listed,
-                          HidOpenProblem problem = {true, "Permission denied"})
+                          HidOpenProblem problem = PermissionDenied())
       : listed_(std::move(listed)), problem_(std::move(problem)) {}
   std::vector<HidInterfaceInfo> Enumerate() override { return listed_; }
   std::unique_ptr<HidDevice> Open(const std::string&) override { return nullptr; }

@@ -54,7 +54,7 @@ Outcome List(const HidOpenProblem& problem, Language language = Language::Englis
 }
 
 TEST(TarselctlAccess, AKeyboardClosedToTheUserIsNamedWithTheFixNotCalledMissing) {
-  const Outcome outcome = List({true, kDenied});
+  const Outcome outcome = List(testing::OpenProblem(true, kDenied));
   EXPECT_EQ(outcome.exitCode, kExitNoPermission);
   EXPECT_NE(outcome.out.find("keyboard 04d9:a1dd"), std::string::npos) << outcome.out;
   EXPECT_NE(outcome.out.find("access: denied"), std::string::npos) << outcome.out;
@@ -69,7 +69,7 @@ TEST(TarselctlAccess, AKeyboardClosedToTheUserIsNamedWithTheFixNotCalledMissing)
 // With the window set to Chinese the same message comes in Chinese, the transport's words as
 // they are.
 TEST(TarselctlAccess, TheMessageFollowsTheWindowsLanguage) {
-  const Outcome outcome = List({true, kDenied}, Language::Chinese);
+  const Outcome outcome = List(testing::OpenProblem(true, kDenied), Language::Chinese);
   EXPECT_EQ(outcome.exitCode, kExitNoPermission);
   EXPECT_NE(outcome.err.find("键盘已连接，但当前用户无权打开它（"), std::string::npos)
       << outcome.err;
@@ -80,7 +80,8 @@ TEST(TarselctlAccess, TheMessageFollowsTheWindowsLanguage) {
 }
 
 TEST(TarselctlAccess, AnotherFailureToOpenStaysAListedKeyboardWithoutAnswer) {
-  const Outcome outcome = List({false, "Failed to open a device: Device or resource busy"});
+  const Outcome outcome =
+      List(testing::OpenProblem(false, "Failed to open a device: Device or resource busy"));
   EXPECT_EQ(outcome.exitCode, kExitOk);
   EXPECT_NE(outcome.out.find("firmware: (no answer)"), std::string::npos) << outcome.out;
   EXPECT_EQ(outcome.out.find("access: denied"), std::string::npos) << outcome.out;
@@ -99,11 +100,14 @@ TEST(TarselctlAccess, ListAsJsonSaysTheSameInEveryCase) {
   } cases[] = {
       {"no keyboard", RunWith([] { return std::make_unique<NoKeyboard>(); }, {"list", "--json"}),
        kExitNoKeyboard, 0, "", ""},
-      {"closed", List({true, kDenied}, Language::English, {"list", "--json"}), kExitNoPermission, 1,
-       "denied", "udev rule"},
-      {"closed, in Chinese", List({true, kDenied}, Language::Chinese, {"list", "--json"}),
+      {"closed", List(testing::OpenProblem(true, kDenied), Language::English, {"list", "--json"}),
+       kExitNoPermission, 1, "denied", "udev rule"},
+      {"closed, in Chinese",
+       List(testing::OpenProblem(true, kDenied), Language::Chinese, {"list", "--json"}),
        kExitNoPermission, 1, "denied", "重新插入键盘"},
-      {"busy", List({false, "Device or resource busy"}, Language::English, {"list", "--json"}),
+      {"busy",
+       List(testing::OpenProblem(false, "Device or resource busy"), Language::English,
+            {"list", "--json"}),
        kExitOk, 1, "failed", ""},
   };
   for (const Case& c : cases) {

@@ -3,6 +3,8 @@
 // tests drive with real widgets, real mouse events and real reports.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +17,7 @@
 #include "app/program.h"
 #include "device/composite_hid_transport.h"
 #include "qt_window_host.h"
+#include "service/served_program.h"
 #include "sim_socket_transport.h"
 #include "support/event_loop.h"
 #include "support/fake_app_services.h"
@@ -38,6 +41,8 @@ struct WiredProgramOptions {
   std::filesystem::path settingsFile = {};
   // Sees every report to and from the keyboard (from the listener's thread too).
   ReportLogger logger = {};
+  // Where the program serves tarselctl, as the real program does; none when empty.
+  std::filesystem::path controlSocket = {};
 };
 
 class WiredProgram {
@@ -49,15 +54,30 @@ class WiredProgram {
     ProgramDesktop desktop = desktop_.Desktop(windows_, programFolder, options.keys);
     desktop.focus = options.focus;
     desktop.settingsFile = options.settingsFile;
-    program_ = std::make_unique<TarselProgram>(
-        transport_, desktop,
-        [](std::chrono::milliseconds delay, std::function<void()> task) {
-          QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
-        },
-        options.logger);
+    desktop.keyboardEvents = [this](const std::string& event) {
+      if (served_) served_->OnKeyboardEvent(event);
+    };
+    const OpenedKeyboard::Schedule schedule = [](std::chrono::milliseconds delay,
+                                                 std::function<void()> task) {
+      QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
+    };
+    program_ = std::make_unique<TarselProgram>(transport_, desktop, schedule, options.logger);
+    if (!options.controlSocket.empty()) {
+      served_ = std::make_unique<ServedProgram>(
+          *program_, options.controlSocket,
+          [](std::function<void()> task) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task),
+                                      Qt::QueuedConnection);
+          },
+          schedule);
+      if (const auto problem = served_->Start()) ADD_FAILURE() << *problem;
+    }
     program_->app().Open();
   }
-  ~WiredProgram() { program_->app().Close(); }
+  ~WiredProgram() {
+    served_.reset();
+    program_->app().Close();
+  }
   WiredProgram(const WiredProgram&) = delete;
   WiredProgram& operator=(const WiredProgram&) = delete;
 
@@ -79,6 +99,7 @@ class WiredProgram {
   QtWindowFactory windows_;
   FakeServices desktop_;
   std::unique_ptr<TarselProgram> program_;
+  std::unique_ptr<ServedProgram> served_;
 };
 
 }  // namespace tarsel::testing

@@ -1,4 +1,4 @@
-#include "setting_change.h"
+#include "control/setting_change.h"
 
 #include <algorithm>
 #include <cctype>

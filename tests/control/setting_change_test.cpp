@@ -1,5 +1,5 @@
 // `tarselctl set`: the words it takes and what they do to the block, by the lighting panel's rules.
-#include "cli/setting_change.h"
+#include "control/setting_change.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // What a tarselctl command ends with: its exit code and, on failure, the one line that says why.
-// Apart from tarselctl.h so that the subcommands need nothing of the tool that runs them.
+// Apart from tarselctl.h so that the subcommands, and the running program that serves
+// tarselctl's keyboard commands, need nothing of the tool that runs them.
 #pragma once
 
 #include <string>
@@ -15,6 +16,7 @@ enum ExitCode : int {
   kExitDeviceFailed = 4,  // the keyboard stopped answering during a read
   kExitFileFailed = 5,    // the output file could not be written
   kExitNoPermission = 6,  // the keyboard is there, but this user may not open it
+  kExitInUse = 7,         // another process held the keyboard for longer than the wait
 };
 
 struct CommandResult {
