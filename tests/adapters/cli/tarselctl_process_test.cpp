@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -240,6 +241,42 @@ TEST_F(TarselctlTest, ApplyProfileWritesWhatDiffersAndRefusesAnEmptyOne) {
   EXPECT_EQ(std::vector(sets.end() - 3, sets.end()),
             (std::vector<std::vector<uint8_t>>{{0x81, 0, 0}, {0x08, 2, 1}, {0x88, 0, 0}}));
   EXPECT_NE(Run({"read"}).out.find("brightness 50"), std::string::npos);
+}
+
+// A profile without key assignments (the block alone) is applied by file as by name: the keyboard
+// takes its configuration, and keymap.bin keeps the assignments the program has, as the window's
+// Load does.
+TEST_F(TarselctlTest, AProfileWithoutAssignmentsIsAppliedByFileAsByName) {
+  StartSim();
+  const fs::path keymap = programFolder_ / "keymap.bin";
+  const fs::path programs = folder_.Root() / "programs.bin";
+  ASSERT_EQ(Run({"read", "-o", programs.string()}).exitCode, 0);
+  ASSERT_EQ(Run({"assign", programs.string(), "F1", "open-file", "/usr/bin/true"}).exitCode, 0);
+  std::vector<uint8_t> profile = testing::ReadAll(programs);
+  profile[offsetof(DeviceStateBlock, brightness)] = 20;
+  profile.resize(sizeof(DeviceStateBlock));
+  const fs::path configure = programFolder_ / "Configure";
+  fs::create_directories(configure);
+  testing::WriteAll(configure / "Dim.bin", profile);
+
+  for (auto args : std::vector<std::vector<std::string>>{
+           {"apply", (configure / "Dim.bin").string()}, {"apply", "--profile", "Dim"}}) {
+    SCOPED_TRACE(args[1]);
+    ASSERT_EQ(Run({"set", "brightness", "50"}).exitCode, 0);
+    fs::copy_file(programs, keymap, fs::copy_options::overwrite_existing);
+    const Outcome applied = Run(args);
+    EXPECT_EQ(applied.exitCode, 0) << applied.err;
+    EXPECT_NE(Run({"read"}).out.find("brightness 20"), std::string::npos);
+    auto expected = std::make_unique<Configuration>();
+    ParseKeymapBytes(testing::ReadAll(programs), expected->block, expected->store, false);
+    ParseKeymapBytes(profile, expected->block, expected->store, false);
+    ResetKeyCodes(expected->store);
+    auto stored = std::make_unique<Configuration>();
+    ParseKeymapBytes(testing::ReadAll(keymap), stored->block, stored->store, false);
+    EXPECT_EQ(std::memcmp(&stored->block, &expected->block, sizeof(DeviceStateBlock)), 0);
+    EXPECT_EQ(std::memcmp(&stored->store, &expected->store, sizeof(ActionStore)), 0)
+        << "the program's assignments were not kept";
+  }
 }
 
 // The program launches the host actions bound to keys from keymap.bin in its data folder, so an
