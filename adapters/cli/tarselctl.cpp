@@ -116,6 +116,7 @@ int ReportWrite(Context& context, const WriteResult& result) {
     case WriteStatus::NoKeyboard:
       return Fail(context, kExitNoKeyboard, "no keyboard found");
     case WriteStatus::NotConfirmed:
+    case WriteStatus::Disconnected:
       break;
   }
   std::string regions;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "config/device_state_block.h"
+#include "device/ack_flag.h"
 #include "device/command_set.h"
 #include "device/device_link.h"
-#include "device/ack_flag.h"
 #include "device/device_regions.h"
 #include "platform/clock.h"
 
@@ -29,6 +29,7 @@ enum class WriteStatus {
   Confirmed,      // every changed region was sent and confirmed
   NotConfirmed,   // a write failed or was not acknowledged in time; see unconfirmed
   NoKeyboard,     // the command interface is not open; nothing was sent, all is unconfirmed
+  Disconnected,   // the keyboard went away during the write; see unconfirmed
 };
 
 struct [[nodiscard]] WriteResult {

@@ -116,6 +116,12 @@ void MainFlows::Save() {
               u"the next Save once the keyboard is connected.",
               u"未连接键盘。新的设置已保留，连接键盘后下次保存时将发送。"),
          Pick(language, u"Save", u"保存"));
+  } else if (result.status == WriteStatus::Disconnected) {
+    Tell(Pick(language,
+              u"The keyboard was disconnected during the Save. The new settings are kept here "
+              u"and will be sent with the next Save once the keyboard is connected again.",
+              u"保存时键盘已断开连接。新的设置已保留，重新连接键盘后下次保存时将发送。"),
+         Pick(language, u"Save", u"保存"));
   } else if (result.status == WriteStatus::NotConfirmed) {
     Tell(Pick(language,
               u"The keyboard did not confirm the new settings. They are kept here and will be "
@@ -301,6 +307,7 @@ SwitchOutcome MainFlows::ApplyFocusProfile(const std::u16string& profile) {
   view_.Host().Repaint();
   switch (result.status) {
     case WriteStatus::NoKeyboard:
+    case WriteStatus::Disconnected:  // made again when the keyboard is back
       return SwitchOutcome::NoKeyboard;
     case WriteStatus::NotConfirmed:
       return SwitchOutcome::NotConfirmed;
