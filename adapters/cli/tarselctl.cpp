@@ -123,6 +123,10 @@ int ReportWrite(Context& context, const WriteResult& result) {
   for (const Region& region : result.unconfirmed) {
     regions += (regions.empty() ? "" : ", ") + RegionName(region);
   }
+  if (result.status == WriteStatus::Disconnected) {
+    return Fail(context, kExitDeviceFailed,
+                "the keyboard went away during the write; not stored: " + regions);
+  }
   return Fail(context, kExitNotConfirmed, "the keyboard did not confirm: " + regions);
 }
 

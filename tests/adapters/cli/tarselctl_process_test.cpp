@@ -358,6 +358,37 @@ TEST_F(TarselctlTest, ALightingChangeThatCannotBeReadBackIsNotConfirmed) {
   }
 }
 
+// A keyboard unplugged after the read, in the middle of the write, stopped answering: that is
+// exit 4 and a message saying it went away, not a write it declined to confirm.
+TEST_F(TarselctlTest, AWriteCutByAnUnplugSaysTheKeyboardWentAway) {
+  StartSim();
+  const fs::path file = folder_.Root() / "game.bin";
+  ASSERT_EQ(Run({"read", "-o", file.string()}).exitCode, 0);
+  std::size_t readReports = 0;
+  for (const LoggedReport& report : sim_->Log()) {
+    readReports += report.kind != "page-read" && report.kind != "event";  // from the host
+  }
+  // Game mode the other way round, by setting and by file.
+  std::vector<uint8_t> bytes = testing::ReadAll(file);
+  uint8_t& gameMode = bytes[offsetof(DeviceStateBlock, gameMode)];
+  const std::string other = gameMode ? "off" : "on";
+  gameMode ^= 1;
+  testing::WriteAll(file, bytes);
+
+  // Each keyboard takes the read and the opening lighting command, then leaves the bus.
+  for (auto args : std::vector<std::vector<std::string>>{{"set", "game-mode", other},
+                                                         {"apply", file.string()}}) {
+    SCOPED_TRACE(args[0]);
+    sim_.reset();
+    StartSim({"--exit-after", std::to_string(readReports + 1)});
+    const Outcome outcome = Run(args);
+    EXPECT_EQ(outcome.exitCode, 4);
+    EXPECT_EQ(outcome.err,
+              "tarselctl: the keyboard went away during the write; not stored: game mode\n");
+    EXPECT_FALSE(fs::exists(programFolder_ / "keymap.bin")) << "stored what was not confirmed";
+  }
+}
+
 TEST_F(TarselctlTest, UnconfirmedWriteHasItsOwnExitCode) {
   StartSim({"--drop-acks"});
   const Outcome outcome = Run({"set", "win-lock", "on"});
