@@ -7,13 +7,13 @@
 
 #include "config/key_table.h"
 #include "config/keymap_file.h"
-#include "config/utf_text.h"
 #include "device/device_regions.h"
 #include "keyassign/assignment_compiler.h"
 #include "macro/macro_assignments.h"
 #include "mainwindow/keyboard_view.h"
 #include "platform/messages.h"
 #include "profiles/profile_shelf.h"
+#include "skin/file_status_text.h"
 
 namespace tarsel {
 
@@ -207,7 +207,7 @@ bool MainFlows::MacroLibraryReadable() {
     return true;
   }
   const Language language = view_.language();
-  const std::u16string why = Utf8ToUtf16(DescribeFileStatus(loaded.status)).value_or(u"?");
+  const std::u16string why = FileStatusText(loaded.status, language);
   std::u16string text(
       Pick(language, u"MacroDefine.bin cannot be read (", u"无法读取 MacroDefine.bin（"));
   text += why;
@@ -235,7 +235,7 @@ void MainFlows::ManageMacros() {
   if (!saved.ok()) {
     // The library stays in memory; the next OK writes it again.
     const Language language = view_.language();
-    const std::u16string why = Utf8ToUtf16(DescribeFileStatus(saved)).value_or(u"?");
+    const std::u16string why = FileStatusText(saved, language);
     std::u16string text(
         Pick(language, u"MacroDefine.bin could not be saved (", u"无法保存 MacroDefine.bin（"));
     text += why;
