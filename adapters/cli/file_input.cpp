@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "config/atomic_file.h"
+#include "config/configuration_ranges.h"
 #include "config/keymap_file.h"
 
 namespace tarsel {
@@ -15,6 +16,28 @@ std::optional<std::string> LoadKeymapExactly(const std::filesystem::path& file,
   if (bytes.size() != sizeof(KeymapFile)) {
     return file.string() + ": wrong size, " + std::to_string(bytes.size()) +
            " bytes (a keymap file has " + std::to_string(sizeof(KeymapFile)) + ")";
+  }
+  ParseKeymapBytes(bytes, config.block, config.store, false);
+  return std::nullopt;
+}
+
+std::string ConfigurationSizeProblem(const std::filesystem::path& file, std::size_t size) {
+  return file.string() + ": wrong size, " + std::to_string(size) +
+         " bytes (a keymap file or profile has " + std::to_string(sizeof(KeymapFile)) +
+         ", a profile without key assignments " + std::to_string(sizeof(DeviceStateBlock)) + ")";
+}
+
+std::optional<std::string> LoadConfigurationFile(const std::filesystem::path& file,
+                                                 Configuration& config) {
+  std::vector<uint8_t> bytes;
+  const FileStatus status = ReadFilePrefix(file, sizeof(KeymapFile) + 1, bytes);
+  if (!status.ok()) return file.string() + ": " + DescribeFileStatus(status);
+  if (bytes.size() != sizeof(KeymapFile) && bytes.size() != sizeof(DeviceStateBlock)) {
+    return ConfigurationSizeProblem(file, bytes.size());
+  }
+  // A file of the right size may still be no configuration; its values never reach the keyboard.
+  if (const std::optional<FieldOutOfRange> field = FindFieldOutOfRange(bytes)) {
+    return file.string() + ": not a configuration: " + DescribeFieldOutOfRange(*field);
   }
   ParseKeymapBytes(bytes, config.block, config.store, false);
   return std::nullopt;

@@ -1,6 +1,7 @@
 // Files given on the command line, checked before anything is done with them.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +18,16 @@ namespace tarsel {
 // (cannot be read, wrong size) instead when it is not exactly one.
 std::optional<std::string> LoadKeymapExactly(const std::filesystem::path& file,
                                              Configuration& config);
+
+// "FILE: wrong size, N bytes (...)" naming the two sizes a configuration file has.
+std::string ConfigurationSizeProblem(const std::filesystem::path& file, std::size_t size);
+
+// Fills the live block from a keymap-format file or a profile without key assignments (the block
+// alone), and the store when the file holds one: a block alone keeps the assignments config
+// has, as the window's Load does. Returns a one-line problem instead when it cannot be read, has
+// neither size or holds a setting no keyboard has.
+std::optional<std::string> LoadConfigurationFile(const std::filesystem::path& file,
+                                                 Configuration& config);
 
 // Fills the library from a macro library file; a shorter file is what it holds, as when the
 // program loads it. Returns a one-line problem instead when it cannot be read or is too long.

@@ -31,10 +31,7 @@ CommandResult RunShowCommand(const std::vector<std::string>& args, std::ostream&
   const FileStatus status = ReadFilePrefix(file, sizeof(KeymapFile) + 1, bytes);
   if (!status.ok()) return {kExitBadInput, file.string() + ": " + DescribeFileStatus(status)};
   if (bytes.size() != sizeof(KeymapFile) && bytes.size() != kBlockOnlySize) {
-    return {kExitBadInput, file.string() + ": wrong size, " + std::to_string(bytes.size()) +
-                               " bytes (a keymap file or profile has " +
-                               std::to_string(sizeof(KeymapFile)) + ", a profile without key " +
-                               "assignments " + std::to_string(kBlockOnlySize) + ")"};
+    return {kExitBadInput, ConfigurationSizeProblem(file, bytes.size())};
   }
   // Zeros decoded would read as a keyboard with every key dead and the lighting off.
   if (AllZero(std::span(bytes).first(kBlockOnlySize))) {

@@ -24,7 +24,6 @@
 #include "config/atomic_file.h"
 #include "config/autostart_entry.h"
 #include "config/configuration.h"
-#include "config/configuration_ranges.h"
 #include "config/key_labels.h"
 #include "config/keymap_file.h"
 #include "config/program_folder.h"
@@ -355,17 +354,8 @@ int RunApply(Context& context, const std::vector<std::string>& args) {
   auto fromFile = std::make_unique<Configuration>();
   LoadProgramKeymap(context, *fromFile);
   if (auto problem = byName ? LoadNamedProfile(context.env.programFolder, args[1], *fromFile)
-                            : LoadKeymapExactly(args[0], *fromFile)) {
+                            : LoadConfigurationFile(args[0], *fromFile)) {
     return Fail(context, kExitBadInput, *problem);
-  }
-  // A file of the right size may still be no configuration; its values never reach the keyboard.
-  if (!byName) {
-    std::optional<FieldOutOfRange> field = FindFieldOutOfRange(fromFile->block);
-    if (!field) field = FindFieldOutOfRange(fromFile->store);
-    if (field) {
-      return Fail(context, kExitBadInput,
-                  args[0] + ": not a configuration: " + DescribeFieldOutOfRange(*field));
-    }
   }
   ResetKeyCodes(fromFile->store);
   // A data folder that cannot be made would leave the keyboard and keymap.bin apart.

@@ -136,9 +136,13 @@ void LocalSocketInstanceGuard::Answer(int client) {
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
   if (n >= 4 && std::memcmp(request, "show", 4) == 0 && onActivate_) onActivate_();
   if (n > 0) (void)::send(client, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
-  // Deleted later: this runs inside the notifier's own signal.
-  clients_[client].release()->deleteLater();
+  // Deleted later, as this runs inside the notifier's own signal; switched off now, before the
+  // descriptor closes, or the event loop would still watch the closed descriptor meanwhile (and
+  // complain of an invalid socket).
+  QSocketNotifier* notifier = clients_[client].release();
   clients_.erase(client);
+  notifier->setEnabled(false);
+  notifier->deleteLater();
   ::close(client);
 }
 

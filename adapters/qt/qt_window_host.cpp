@@ -253,7 +253,24 @@ void QtWindowHost::BringToFront() {
   RestorePages();
   widget_->showNormal();
   widget_->raise();
-  widget_->activateWindow();
+  // A dialog open over the window disables it: in front of its dialog the window would take no
+  // click and look frozen. The dialog comes in front of it, each dialog over the one that opened
+  // it, and takes the focus.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || modal == widget_.get()) {
+    widget_->activateWindow();
+    return;
+  }
+  std::vector<QWidget*> dialogs;
+  for (QWidget* dialog = modal; dialog && dialog != widget_.get();
+       dialog = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr) {
+    dialogs.push_back(dialog);
+  }
+  for (auto dialog = dialogs.rbegin(); dialog != dialogs.rend(); ++dialog) {
+    if ((*dialog)->isMinimized()) (*dialog)->showNormal();
+    (*dialog)->raise();
+  }
+  modal->activateWindow();
 }
 
 QImage QtWindowHost::Compose() {

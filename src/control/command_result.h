@@ -13,7 +13,7 @@ enum ExitCode : int {
   kExitBadInput = 1,      // unknown command or option, bad value, unreadable or wrong file
   kExitNoKeyboard = 2,    // no keyboard (or simulator) found
   kExitNotConfirmed = 3,  // a write was not acknowledged; those regions were not stored
-  kExitDeviceFailed = 4,  // the keyboard stopped answering during a read
+  kExitDeviceFailed = 4,  // the keyboard stopped answering during a read, or went away mid-write
   kExitFileFailed = 5,    // the output file could not be written
   kExitNoPermission = 6,  // the keyboard is there, but this user may not open it
   kExitInUse = 7,         // another process held the keyboard for longer than the wait

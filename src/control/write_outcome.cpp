@@ -15,11 +15,15 @@ CommandResult DescribeWrite(const WriteResult& result) {
     case WriteStatus::NoKeyboard:
       return {kExitNoKeyboard, kNoKeyboardMessage};
     case WriteStatus::NotConfirmed:
+    case WriteStatus::Disconnected:
       break;
   }
   std::string regions;
   for (const Region& region : result.unconfirmed) {
     regions += (regions.empty() ? "" : ", ") + RegionName(region);
+  }
+  if (result.status == WriteStatus::Disconnected) {
+    return {kExitDeviceFailed, "the keyboard went away during the write; not stored: " + regions};
   }
   return {kExitNotConfirmed, "the keyboard did not confirm: " + regions};
 }

@@ -75,7 +75,8 @@ class KeyboardSession {
   // Save: sends what differs between the block and its saved copy. The block's saved copy takes
   // what was confirmed; what was not stays to be sent again. The keyboard acknowledges no
   // lighting, so the lighting counts as confirmed only once the keyboard reports it back.
-  // NoKeyboard when none is connected.
+  // NoKeyboard when none is connected; Disconnected, not NotConfirmed, when it went away during
+  // the write.
   [[nodiscard]] virtual WriteResult WriteChanges() = 0;
   // Default: factory reset of the keyboard followed by a full read on the calling thread into
   // the bound configuration's block (its saved copy stays).

@@ -113,7 +113,24 @@ WriteResult OpenedKeyboard::WriteChanges() {
   }
   WriteResult result = sequences_.WriteChanges(config_->block, config_->savedBlock);
   if (savedBefore) ConfirmLighting(*savedBefore, result);
+  // An unplugged keyboard is told apart from one that stayed and did not confirm.
+  if (result.status == WriteStatus::NotConfirmed && KeyboardLeft(result.transfer)) {
+    result.status = WriteStatus::Disconnected;
+  }
   return result;
+}
+
+bool OpenedKeyboard::KeyboardLeft(HidStatus transfer) {
+  // A pulled cable fails a transfer a moment before the system takes the keyboard off its list:
+  // after a failed transfer the list gets a short while to follow.
+  constexpr int kLooksAfterFailure = 5;
+  constexpr std::chrono::milliseconds kBetweenLooks{100};
+  const int looks = transfer == HidStatus::Failed ? kLooksAfterFailure : 1;
+  for (int look = 0; look < looks; ++look) {
+    if (look > 0) clock_.Sleep(kBetweenLooks);
+    if (!link_.FindInterfacePath(kCommandInterfaceMarker)) return true;
+  }
+  return false;
 }
 
 void OpenedKeyboard::ConfirmLighting(const DeviceStateBlock& savedBefore, WriteResult& result) {

@@ -119,6 +119,8 @@ class OpenedKeyboard final : public KeyboardSession {
   // to the unconfirmed regions, with its old saved bytes, unless the keyboard reports it back.
   void ConfirmLighting(const DeviceStateBlock& savedBefore, WriteResult& result);
   bool LightingReadBack(const DeviceStateBlock& block);
+  // Whether the keyboard left the system's list of devices, after a write that ended in transfer.
+  bool KeyboardLeft(HidStatus transfer);
   void CompleteArrival();
   void OnRemoval();
   // After a failed opening of the command interface: when another process holds the keyboard,

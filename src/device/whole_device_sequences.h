@@ -29,6 +29,7 @@ enum class WriteStatus {
   Confirmed,      // every changed region was sent and confirmed
   NotConfirmed,   // a write failed or was not acknowledged in time; see unconfirmed
   NoKeyboard,     // the command interface is not open; nothing was sent, all is unconfirmed
+  Disconnected,   // the keyboard went away during the write; see unconfirmed
 };
 
 struct [[nodiscard]] WriteResult {

@@ -1,5 +1,6 @@
 #include "mainwindow/desktop_actions.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -7,8 +8,34 @@
 #include "config/utf_text.h"
 #include "keyassign/host_action.h"
 #include "mainwindow/firmware_version.h"
+#include "skin/file_status_text.h"
 
 namespace tarsel {
+
+namespace {
+
+// Why start at login could not be changed, in the interface language; the system's own reason
+// as it gives it.
+std::u16string AutostartReason(const AutostartResult& result, Language language) {
+  if (language == Language::English) {
+    return Utf8ToUtf16(DescribeAutostartResult(result)).value_or(u"?");
+  }
+  switch (result.error) {
+    case AutostartError::None:
+      return u"完成";
+    case AutostartError::NoConfigFolder:
+      return u"没有配置文件夹：请设置 HOME 或 XDG_CONFIG_HOME";
+    case AutostartError::BadProgramPath:
+      return u"程序的路径无法写入桌面项";
+    case AutostartError::CannotWrite:
+      return FileStatusText(result.file, language);
+    case AutostartError::CannotRemove:
+      return u"无法删除：" + Utf8ToUtf16(std::strerror(result.file.systemError)).value_or(u"?");
+  }
+  return u"?";
+}
+
+}  // namespace
 
 void DesktopActions::CarryOutHostAction(uint8_t keyCode) {
   keymap_.AdoptWrittenElsewhere();
@@ -42,7 +69,7 @@ void DesktopActions::SetAutostart(bool on) {
          : TurnAutostartOff(desktop_.autostart.entry);
   if (result.ok()) return;
   const Language language = reports_.language();
-  const std::u16string reason = Utf8ToUtf16(DescribeAutostartResult(result)).value_or(u"");
+  const std::u16string reason = AutostartReason(result, language);
   reports_.Tell(std::u16string(Pick(language, u"Start at login could not be changed: ",
                                     u"无法更改登录时启动：")) +
                     reason,

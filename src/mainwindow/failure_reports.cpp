@@ -3,7 +3,7 @@
 #include <iterator>
 #include <string>
 
-#include "config/utf_text.h"
+#include "skin/file_status_text.h"
 
 namespace tarsel {
 
@@ -49,8 +49,7 @@ void FailureReports::Report(Failure failure, bool ok, std::u16string_view detail
 }
 
 void FailureReports::ReportFileStatus(Failure failure, const FileStatus& status) {
-  // The system's error text may be in the user's language, so it is decoded, not copied.
-  Report(failure, status.ok(), Utf8ToUtf16(DescribeFileStatus(status)).value_or(u"?"));
+  Report(failure, status.ok(), FileStatusText(status, language_));
 }
 
 void FailureReports::Tell(std::u16string_view text, std::u16string_view caption) {

@@ -8,13 +8,13 @@
 
 #include "config/key_table.h"
 #include "config/keymap_file.h"
-#include "config/utf_text.h"
 #include "device/device_regions.h"
 #include "keyassign/assignment_compiler.h"
 #include "macro/macro_assignments.h"
 #include "mainwindow/keyboard_view.h"
 #include "platform/messages.h"
 #include "profiles/profile_shelf.h"
+#include "skin/file_status_text.h"
 
 namespace tarsel {
 
@@ -117,6 +117,12 @@ void MainFlows::Save() {
               u"No keyboard is connected. The new settings are kept here and will be sent with "
               u"the next Save once the keyboard is connected.",
               u"未连接键盘。新的设置已保留，连接键盘后下次保存时将发送。"),
+         Pick(language, u"Save", u"保存"));
+  } else if (result.status == WriteStatus::Disconnected) {
+    Tell(Pick(language,
+              u"The keyboard was disconnected during the Save. The new settings are kept here "
+              u"and will be sent with the next Save once the keyboard is connected again.",
+              u"保存时键盘已断开连接。新的设置已保留，重新连接键盘后下次保存时将发送。"),
          Pick(language, u"Save", u"保存"));
   } else if (result.status == WriteStatus::NotConfirmed) {
     Tell(Pick(language,
@@ -241,7 +247,7 @@ bool MainFlows::MacroLibraryReadable() {
     return true;
   }
   const Language language = view_.language();
-  const std::u16string why = Utf8ToUtf16(DescribeFileStatus(loaded.status)).value_or(u"?");
+  const std::u16string why = FileStatusText(loaded.status, language);
   std::u16string text(
       Pick(language, u"MacroDefine.bin cannot be read (", u"无法读取 MacroDefine.bin（"));
   text += why;
@@ -269,7 +275,7 @@ void MainFlows::ManageMacros() {
   if (!saved.ok()) {
     // The library stays in memory; the next OK writes it again.
     const Language language = view_.language();
-    const std::u16string why = Utf8ToUtf16(DescribeFileStatus(saved)).value_or(u"?");
+    const std::u16string why = FileStatusText(saved, language);
     std::u16string text(
         Pick(language, u"MacroDefine.bin could not be saved (", u"无法保存 MacroDefine.bin（"));
     text += why;
@@ -341,6 +347,7 @@ SwitchOutcome MainFlows::ApplyFocusProfile(const std::u16string& profile) {
   view_.Host().Repaint();
   switch (result.status) {
     case WriteStatus::NoKeyboard:
+    case WriteStatus::Disconnected:  // made again when the keyboard is back
       return SwitchOutcome::NoKeyboard;
     case WriteStatus::NotConfirmed:
       return SwitchOutcome::NotConfirmed;

@@ -2,9 +2,9 @@
 // switch itself is one of the flows) and the tray item.
 #include <vector>
 
-#include "config/utf_text.h"
 #include "mainwindow/main_window.h"
 #include "profiles/profile_shelf.h"
+#include "skin/file_status_text.h"
 
 namespace tarsel {
 
@@ -129,7 +129,7 @@ void CVelkanDlg::SetFollowFocus(bool on) {
   const FileStatus written =
       WriteFollowFocusSetting(services_.settingsFile, kFollowFocusKey, on ? "true" : "false");
   if (!written.ok()) {
-    const std::u16string why = Utf8ToUtf16(DescribeFileStatus(written)).value_or(u"?");
+    const std::u16string why = FileStatusText(written, language_);
     busyDialogs_.ShowMessageBox(
         host_,
         std::u16string(Pick(language_, u"The setting could not be stored: ", u"无法保存设置：")) +

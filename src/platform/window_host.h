@@ -78,7 +78,8 @@ class WindowHost {
 
   virtual void Show(ShowState state) = 0;
   virtual ShowState State() const = 0;
-  // Shows the window normally and asks the window manager to put it in front with focus.
+  // Shows the window normally and asks the window manager to put it in front with focus. While a
+  // dialog is open over it, that dialog comes in front of it and takes the focus instead.
   virtual void BringToFront() = 0;
 
   // Runs a full paint pass now and shows it in one copy.

@@ -21,6 +21,7 @@
 #include "adapters/qt/mouse_events.h"
 #include "adapters/qt/wired_program.h"
 #include "config/keymap_file.h"
+#include "config/utf_text.h"
 #include "device/device_regions.h"
 #include "device/opened_keyboard.h"
 #include "device/whole_device_sequences.h"
@@ -165,6 +166,43 @@ TEST_F(ContentEndToEndTest, SaveOfALightingChangeTheKeyboardDidNotTakeIsReported
   EXPECT_EQ(app.dialogs().shown[0].caption, u"Save");
   EXPECT_NE(app.dialogs().shown[0].text.find(u"did not confirm"), std::u16string::npos);
   EXPECT_NE(app.config().savedBlock.brightness, app.config().block.brightness)
+      << "the next Save would not send it again";
+}
+
+// A Save cut by an unplug is told as the keyboard going away, not as a keyboard that did not
+// confirm; what it did not take stays to be sent with the next Save.
+TEST_F(ContentEndToEndTest, ASaveCutByAnUnplugSaysTheKeyboardWasDisconnected) {
+  ASSERT_TRUE(keyboard.Ready());
+  const auto hostReports = [](const KbdsimProcess& simulator) {
+    std::size_t count = 0;
+    for (const LoggedReport& report : simulator.Log()) {
+      count += report.kind != "page-read" && report.kind != "event";
+    }
+    return count;
+  };
+  std::size_t startReports = 0;
+  {
+    WiredProgram app(program.path(), sim.Discovery());
+    ASSERT_TRUE(app.WaitForKeyboard());
+    startReports = hostReports(keyboard);
+  }
+  // A keyboard that takes the window's start-up reads and the Save's opening lighting command,
+  // then leaves the bus; a program folder without the first run's keymap.bin.
+  SimFolder second;
+  KbdsimProcess leaving(second.Discovery(), second.Root() / "leaving.log",
+                        {"--exit-after", std::to_string(startReports + 1)});
+  ASSERT_TRUE(leaving.Ready());
+  ProgramFolderWithSkins secondProgram;
+  WiredProgram app(secondProgram.path(), second.Discovery());
+  ASSERT_TRUE(app.WaitForKeyboard());
+  ASSERT_EQ(hostReports(leaving), startReports);
+  app.config().block.gameMode ^= 1;
+  Click(app.Widget(), {950, 620});  // Save
+  ASSERT_EQ(app.dialogs().shown.size(), 1u);
+  EXPECT_EQ(app.dialogs().shown[0].caption, u"Save");
+  const std::u16string& text = app.dialogs().shown[0].text;
+  EXPECT_NE(text.find(u"The keyboard was disconnected"), std::u16string::npos) << Utf16ToUtf8(text);
+  EXPECT_NE(app.config().savedBlock.gameMode, app.config().block.gameMode)
       << "the next Save would not send it again";
 }
 

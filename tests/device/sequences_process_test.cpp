@@ -224,6 +224,38 @@ TEST_F(SequencesTest, KeyboardVanishingMidReadEndsTheReadAndLeavesTheBlock) {
   EXPECT_EQ(std::memcmp(&before, &config_.block, sizeof before), 0);
 }
 
+// A keyboard unplugged in the middle of a write is told as gone, apart from one that stays and
+// leaves its acknowledgements out; either way what it did not take stays to be sent again.
+TEST_F(SequencesTest, AKeyboardUnpluggedMidWriteIsToldApartFromOneThatDidNotConfirm) {
+  options_.ackTimeout = std::chrono::milliseconds(300);
+  StartSim();
+  ReadKeyboard();
+  const struct {
+    const char* keyboard;
+    std::vector<std::string> options;
+    WriteStatus status;
+  } cases[] = {
+      // Takes the opening lighting command, then leaves the bus.
+      {"unplugged", {"--exit-after", "1"}, WriteStatus::Disconnected},
+      {"silent", {"--drop-acks"}, WriteStatus::NotConfirmed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyboard);
+    StopSim();
+    StartSim(c.options);
+    const DeviceStateBlock saved = config_.savedBlock;
+    config_.block.gameMode = static_cast<uint8_t>(saved.gameMode ^ 1);
+    config_.block.keyMap[5] = {0, 0, static_cast<uint8_t>(saved.keyMap[5][2] + 1), 0};
+    const WriteResult result = keyboard_->WriteChanges();
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_TRUE(result.confirmed.empty());
+    EXPECT_EQ(result.unconfirmed,
+              (std::vector<Region>{{RegionKind::GameMode}, {RegionKind::KeyMap}}));
+    EXPECT_EQ(std::memcmp(&config_.savedBlock, &saved, sizeof saved), 0)
+        << "taken as stored: the next Save would not send it";
+  }
+}
+
 // The keyboard acknowledges no lighting: the opened keyboard's write counts a lighting as stored
 // only once the keyboard reports it back; one it does not stays to be sent by the next write.
 TEST_F(SequencesTest, ALightingTheKeyboardDoesNotReportBackIsSentAgainByTheNextWrite) {

@@ -90,6 +90,22 @@ TEST_F(ContentFlowTest, SaveWithoutAKeyboardSaysNoneIsConnectedAndKeepsEverythin
   EXPECT_EQ(KeymapBytes(), Serialized(KeymapSource::Live));
 }
 
+// A Save cut by an unplug says the keyboard went away, not that it did not confirm; what it did
+// not take stays for the next Save once it is back.
+TEST_F(ContentFlowTest, SaveCutByAnUnplugSaysTheKeyboardWasDisconnectedAndKeepsEverything) {
+  device.writeStatus = WriteStatus::Disconnected;
+  Edit();
+  Click(kSave);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].caption, u"Save");
+  EXPECT_NE(dialogs.shown[0].text.find(u"The keyboard was disconnected"), std::u16string::npos);
+  EXPECT_EQ(dialogs.shown[0].text.find(u"did not confirm"), std::u16string::npos);
+  EXPECT_EQ(config->savedBlock.effect, 1);
+  EXPECT_EQ(config->savedStore.records[5].kind, KindSingle);
+  EXPECT_EQ(block().effect, 3);
+  EXPECT_EQ(KeymapBytes(), Serialized(KeymapSource::Live));
+}
+
 class ChineseContentFlowTest : public ContentFlowTest {
  protected:
   void SetUp() override {
@@ -112,6 +128,10 @@ TEST_F(ChineseContentFlowTest, UnconfirmedSaveAndDefaultSpeakChinese) {
   Click(kSave);
   ASSERT_EQ(dialogs.shown.size(), 5u);
   EXPECT_NE(dialogs.shown[4].text.find(u"未连接键盘"), std::u16string::npos);
+  device.writeStatus = WriteStatus::Disconnected;
+  Click(kSave);
+  ASSERT_EQ(dialogs.shown.size(), 6u);
+  EXPECT_NE(dialogs.shown[5].text.find(u"键盘已断开连接"), std::u16string::npos);
   EXPECT_EQ(dialogs.shown[1].text, u"确认恢复至出厂设置吗？");
   EXPECT_EQ(dialogs.shown[1].caption, u"出厂设置");
   EXPECT_EQ(dialogs.shown[3].caption, u"出厂设置");

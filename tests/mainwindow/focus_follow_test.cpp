@@ -101,7 +101,7 @@ TEST_F(FocusFollowTest, ARestedFocusWritesItsProfileAndTheWindowShowsIt) {
   EXPECT_EQ(device.written->brightness, FactorySettings().brightness);
 }
 
-TEST_F(FocusFollowTest, ABusyWindowOrAnAbsentKeyboardDelaysTheSwitch) {
+TEST_F(FocusFollowTest, ABusyWindowOrAnAbsentOrUnpluggedKeyboardDelaysTheSwitch) {
   {
     const CVelkanDlg::BusyScope busy(dlg);  // a dialog is open
     focus_.Focus(kGame);
@@ -121,6 +121,17 @@ TEST_F(FocusFollowTest, ABusyWindowOrAnAbsentKeyboardDelaysTheSwitch) {
   host.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);  // it came back and was read
   ASSERT_EQ(Writes(), 2);
   EXPECT_EQ(device.written->speed, 1);
+
+  // Unplugged in the middle of the switch: no error either, and made again once it is back.
+  device.writeStatus = WriteStatus::Disconnected;
+  focus_.Focus(kGame);
+  Rest();
+  EXPECT_EQ(Writes(), 3);
+  EXPECT_TRUE(tray.balloons.empty());
+  device.writeStatus = WriteStatus::Confirmed;
+  host.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);
+  ASSERT_EQ(Writes(), 4);
+  EXPECT_EQ(device.written->brightness, 33);
 }
 
 TEST_F(FocusFollowTest, AnEmptyProfileIsNeverAppliedAndToldOnce) {

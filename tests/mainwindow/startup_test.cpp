@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 #include "config/keymap_file.h"
 #include "config/utf_text.h"
+#include "macro/macro_library.h"
 #include "main_window_fixture.h"
 #include "platform/messages.h"
+#include "support/fake_file_watch.h"
+#include "support/fake_focus_source.h"
 
 namespace tarsel::testing {
 namespace {
@@ -66,6 +74,56 @@ TEST_F(MainWindowTest, AKeymapThatCannotBeMadeAtStartIsAFailedSave) {
   ASSERT_FALSE(dialogs.shown.empty());
   EXPECT_TRUE(dialogs.shown[0].text.starts_with(u"keymap.bin could not be saved (cannot open: "))
       << Utf16ToUtf8(dialogs.shown[0].text);
+}
+
+// In Chinese the window's file failures are told in Chinese words around the file's name and the
+// system's own reason: keymap.bin and MacroDefine.bin that cannot be read or written, the start
+// at login entry and the settings file that cannot be written.
+TEST_F(MainWindowTest, FileFailuresInChineseHaveNoEnglishWordsAroundTheSystemsReason) {
+  settings.values["Language"] = "chinese";
+  std::filesystem::create_directory(Keymap());
+  std::filesystem::create_directory(folder.path() / kMacroFileName);
+  std::ofstream(folder.path() / "config") << "a file where the folder should be";
+  services.autostart = {folder.path() / "config/autostart/tarsel.desktop", "/usr/bin/tarsel"};
+  FakeFocusSource focus;
+  FakeFileWatch fileWatch;
+  services.focus = &focus;
+  services.fileWatch = &fileWatch;
+  services.settingsFile = folder.path() / "settings";
+  std::filesystem::create_directory(services.settingsFile);
+  Start();
+  host.Repaint();  // the first frame starts following the focus
+  if (host.timers.count(kFocusStartTimerId)) dlg.OnTimer(kFocusStartTimerId);
+  host.Click(100, 350);                // Macro Management
+  for (std::size_t item : {0u, 1u}) {  // Start at login, Switch profiles with the focus
+    tray.chooseMenuItem = item;
+    tray.owner->Send(WM_TRAY_NOTIFY, 0, kTrayRightButtonDown);
+  }
+  host.Click(985, 12);  // the close button stores the saved copy
+
+  const std::u16string_view expected[] = {u"无法读取 keymap.bin（", u"无法读取 MacroDefine.bin（",
+                                          u"无法更改登录时启动：", u"无法保存设置：",
+                                          u"无法保存 keymap.bin（"};
+  ASSERT_EQ(dialogs.shown.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    std::u16string text = dialogs.shown[i].text;
+    SCOPED_TRACE(Utf16ToUtf8(text));
+    EXPECT_TRUE(text.starts_with(expected[i]));
+    // What may stay in Latin letters: the file names and the system's reason.
+    for (int error = 1; error < 134; ++error) {
+      const std::u16string reason = Utf8ToUtf16(std::strerror(error)).value_or(u"");
+      for (std::size_t at; !reason.empty() && (at = text.find(reason)) != text.npos;) {
+        text.erase(at, reason.size());
+      }
+    }
+    for (std::u16string_view name : {u"keymap.bin", u"MacroDefine.bin"}) {
+      if (const std::size_t at = text.find(name); at != text.npos) text.erase(at, name.size());
+    }
+    EXPECT_TRUE(std::none_of(
+        text.begin(), text.end(),
+        [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }))
+        << "left: " << Utf16ToUtf8(text);
+  }
 }
 
 TEST_F(MainWindowTest, WithoutKeyboardTheWindowStaysHiddenBehindTheTray) {

@@ -6,8 +6,8 @@
 # user_data_folder  the installed tarsel keeps the user's files in $XDG_DATA_HOME/tarsel/, finds
 #                   the installed skins and the installed simulator, and tarselctl agrees
 # debian_package    the package scripts/package makes holds the install layout under /usr,
-#                   declares what it needs, has udev apply the rule on install, and lintian
-#                   finds no error in it
+#                   declares what it needs, has udev apply the rule on install, carries the
+#                   licence of LICENSE, and lintian finds no error in it
 set -euo pipefail
 case_name=$1
 build=$2
@@ -183,6 +183,13 @@ debian_package)
     fail "lintian reports errors"
   fi
   [ "$status" -eq 0 ] || { cat "$work/lintian.log" >&2; fail "lintian did not run (exit $status)"; }
+  # The copyright file carries the project's licence word for word.
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/tarsel/copyright >"$work/copyright"
+  grep -qx 'License: MIT' "$work/copyright" || fail "the copyright file does not say License: MIT"
+  sed -n '/^License: MIT$/,$p' "$work/copyright" | tail -n +2 | sed 's/^ \.$//; s/^ //' \
+    >"$work/licence"
+  diff -u <(tail -n +5 "$source/LICENSE") "$work/licence" ||
+    fail "the copyright file's licence text is not the one in LICENSE"
   ;;
 
 *)

@@ -550,6 +550,10 @@ TEST_F(TarselctlFilesTest, ApplyRefusesAProfileItCannotUseBeforeLookingForTheKey
   auto noisy = FactoryKeymap();
   noisy->block.gameMode = 0x2B;
   testing::WriteAll(configure / "Noise.bin", SerializeKeymap(noisy->block, noisy->store));
+  std::vector<uint8_t> noisyBlock = SerializeKeymap(noisy->block, noisy->store);
+  noisyBlock.resize(sizeof(DeviceStateBlock));
+  const fs::path noisyBlockFile = folder_.path() / "noise-block.bin";
+  testing::WriteAll(noisyBlockFile, noisyBlock);
   auto badKind = FactoryKeymap();
   badKind->store.records[7].kind = KindDefault;
   const fs::path badKindFile = folder_.path() / "kind.bin";
@@ -572,6 +576,9 @@ TEST_F(TarselctlFilesTest, ApplyRefusesAProfileItCannotUseBeforeLookingForTheKey
       {{"apply", "--profile"}, "tarselctl: apply: expects one keymap file or --profile NAME\n"},
       {{"apply", "--profile", "Noise"},
        "tarselctl: " + (configure / "Noise.bin").string() +
+           ": not a configuration: gameMode is 43, outside 0-1\n"},
+      {{"apply", noisyBlockFile.string()},
+       "tarselctl: " + noisyBlockFile.string() +
            ": not a configuration: gameMode is 43, outside 0-1\n"},
       {{"apply", badKindFile.string()},
        "tarselctl: " + badKindFile.string() +

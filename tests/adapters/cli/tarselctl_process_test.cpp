@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -242,6 +243,42 @@ TEST_F(TarselctlTest, ApplyProfileWritesWhatDiffersAndRefusesAnEmptyOne) {
   EXPECT_NE(Run({"read"}).out.find("brightness 50"), std::string::npos);
 }
 
+// A profile without key assignments (the block alone) is applied by file as by name: the keyboard
+// takes its configuration, and keymap.bin keeps the assignments the program has, as the window's
+// Load does.
+TEST_F(TarselctlTest, AProfileWithoutAssignmentsIsAppliedByFileAsByName) {
+  StartSim();
+  const fs::path keymap = programFolder_ / "keymap.bin";
+  const fs::path programs = folder_.Root() / "programs.bin";
+  ASSERT_EQ(Run({"read", "-o", programs.string()}).exitCode, 0);
+  ASSERT_EQ(Run({"assign", programs.string(), "F1", "open-file", "/usr/bin/true"}).exitCode, 0);
+  std::vector<uint8_t> profile = testing::ReadAll(programs);
+  profile[offsetof(DeviceStateBlock, brightness)] = 20;
+  profile.resize(sizeof(DeviceStateBlock));
+  const fs::path configure = programFolder_ / "Configure";
+  fs::create_directories(configure);
+  testing::WriteAll(configure / "Dim.bin", profile);
+
+  for (auto args : std::vector<std::vector<std::string>>{
+           {"apply", (configure / "Dim.bin").string()}, {"apply", "--profile", "Dim"}}) {
+    SCOPED_TRACE(args[1]);
+    ASSERT_EQ(Run({"set", "brightness", "50"}).exitCode, 0);
+    fs::copy_file(programs, keymap, fs::copy_options::overwrite_existing);
+    const Outcome applied = Run(args);
+    EXPECT_EQ(applied.exitCode, 0) << applied.err;
+    EXPECT_NE(Run({"read"}).out.find("brightness 20"), std::string::npos);
+    auto expected = std::make_unique<Configuration>();
+    ParseKeymapBytes(testing::ReadAll(programs), expected->block, expected->store, false);
+    ParseKeymapBytes(profile, expected->block, expected->store, false);
+    ResetKeyCodes(expected->store);
+    auto stored = std::make_unique<Configuration>();
+    ParseKeymapBytes(testing::ReadAll(keymap), stored->block, stored->store, false);
+    EXPECT_EQ(std::memcmp(&stored->block, &expected->block, sizeof(DeviceStateBlock)), 0);
+    EXPECT_EQ(std::memcmp(&stored->store, &expected->store, sizeof(ActionStore)), 0)
+        << "the program's assignments were not kept";
+  }
+}
+
 // The program launches the host actions bound to keys from keymap.bin in its data folder, so an
 // applied file's assignments belong there once the keyboard holds the file's configuration, also
 // when the keyboard already held it. A keymap.bin the file system refuses is its own failure.
@@ -317,6 +354,37 @@ TEST_F(TarselctlTest, ALightingChangeThatCannotBeReadBackIsNotConfirmed) {
     const auto sets = sim_->FeatureSets();
     EXPECT_NE(std::find(sets.begin(), sets.end(), std::vector<uint8_t>{0x08, 2, 1}), sets.end())
         << "the lighting went out";
+    EXPECT_FALSE(fs::exists(programFolder_ / "keymap.bin")) << "stored what was not confirmed";
+  }
+}
+
+// A keyboard unplugged after the read, in the middle of the write, stopped answering: that is
+// exit 4 and a message saying it went away, not a write it declined to confirm.
+TEST_F(TarselctlTest, AWriteCutByAnUnplugSaysTheKeyboardWentAway) {
+  StartSim();
+  const fs::path file = folder_.Root() / "game.bin";
+  ASSERT_EQ(Run({"read", "-o", file.string()}).exitCode, 0);
+  std::size_t readReports = 0;
+  for (const LoggedReport& report : sim_->Log()) {
+    readReports += report.kind != "page-read" && report.kind != "event";  // from the host
+  }
+  // Game mode the other way round, by setting and by file.
+  std::vector<uint8_t> bytes = testing::ReadAll(file);
+  uint8_t& gameMode = bytes[offsetof(DeviceStateBlock, gameMode)];
+  const std::string other = gameMode ? "off" : "on";
+  gameMode ^= 1;
+  testing::WriteAll(file, bytes);
+
+  // Each keyboard takes the read and the opening lighting command, then leaves the bus.
+  for (auto args : std::vector<std::vector<std::string>>{{"set", "game-mode", other},
+                                                         {"apply", file.string()}}) {
+    SCOPED_TRACE(args[0]);
+    sim_.reset();
+    StartSim({"--exit-after", std::to_string(readReports + 1)});
+    const Outcome outcome = Run(args);
+    EXPECT_EQ(outcome.exitCode, 4);
+    EXPECT_EQ(outcome.err,
+              "tarselctl: the keyboard went away during the write; not stored: game mode\n");
     EXPECT_FALSE(fs::exists(programFolder_ / "keymap.bin")) << "stored what was not confirmed";
   }
 }

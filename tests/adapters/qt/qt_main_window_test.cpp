@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 
@@ -16,7 +17,9 @@
 #include "mainwindow/main_window.h"
 #include "mouse_events.h"
 #include "platform/messages.h"
+#include "qt_dialogs.h"
 #include "qt_window_host.h"
+#include "support/event_loop.h"
 #include "support/fake_app_services.h"
 #include "support/fake_dialog_ports.h"
 #include "support/fake_keyboard_session.h"
@@ -175,6 +178,66 @@ TEST_F(QtMainWindowTest, ActivationAndFocusChangesRedrawNoSkinButReachTheControl
     settle();
   }
   EXPECT_EQ(host->PaintPasses(), passes);
+}
+
+// A second start brings the window forward. While a dialog of the program is open the window
+// takes no click: the dialog, with the dialogs it opened, comes to the front and gets the focus.
+TEST_F(QtMainWindowTest, BroughtForwardWithADialogOpenTheDialogComesToTheFront) {
+  class Blank final : public WindowHandler {
+   public:
+    SkinSource Skin() const override { return {"/nonexistent/", "none.png"}; }
+    void OnPaint(Canvas&) override {}
+    void OnMouseDown(MouseButton, int, int) override {}
+    void OnMouseUp(MouseButton, int, int) override {}
+    void OnMouseMove(int, int, bool) override {}
+    intptr_t OnMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
+  } blank;
+  // Another application's window has the focus when the second start comes.
+  QWidget elsewhere;
+  elsewhere.resize(100, 100);
+  elsewhere.show();
+  const auto focusElsewhere = [&] {
+    elsewhere.activateWindow();
+    return RunUntil([&] { return QApplication::activeWindow() == &elsewhere; }, 2000);
+  };
+  const auto activeAfterSecondStart = [&] {
+    dlg.Activate();
+    QApplication::processEvents();
+    return QApplication::activeWindow();
+  };
+
+  // The program's own skinned dialog, modal to the window.
+  QtWindowHost skinned(blank, windows.Pictures(), host.get());
+  skinned.Resize({200, 100});
+  skinned.Show(ShowState::Normal);
+  ASSERT_TRUE(focusElsewhere());
+  EXPECT_EQ(activeAfterSecondStart(), &skinned.Widget());
+
+  // A message box over that dialog, as a failure inside it opens: the box has the focus, and the
+  // window is no longer minimised.
+  host->Show(ShowState::Minimised);
+  ASSERT_TRUE(focusElsewhere());
+  bool boxInFront = false;
+  bool windowRestored = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    RunUntil([&] { return box->isVisible(); }, 2000);
+    elsewhere.activateWindow();
+    QApplication::processEvents();
+    boxInFront = activeAfterSecondStart() == box;
+    windowRestored = host->State() == ShowState::Normal;
+    box->close();
+  });
+  QtDialogs().ShowMessageBox(&skinned, u"The file could not be written.", u"Save",
+                             MessageBoxButtons::Ok);
+  EXPECT_TRUE(boxInFront);
+  EXPECT_TRUE(windowRestored);
+
+  // Without a dialog the window itself comes to the front.
+  skinned.Show(ShowState::Hidden);
+  ASSERT_TRUE(focusElsewhere());
+  EXPECT_EQ(activeAfterSecondStart(), &host->Widget());
 }
 
 TEST_F(QtMainWindowTest, HiddenItKeepsNoPicturesOrTextAndShownAgainPaintsTheSamePixels) {

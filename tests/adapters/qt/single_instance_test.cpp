@@ -34,6 +34,29 @@ TEST(SingleInstance, SecondLaunchRaisesTheFirstAndExitsAtOnce) {
       << "the second launch touched nothing";
 }
 
+// The running program answers every later start and lets go of its connection without a word on
+// its stderr.
+TEST(SingleInstance, LaterStartsLeaveTheRunningProgramQuiet) {
+  ProgramFolderWithSkins folder;
+  const auto runtime = RuntimeFolder(folder);
+  RealProgram program(folder);
+  QProcess first;
+  program.Start(first, runtime);
+  ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(folder.path() / "keymap.bin"); }));
+  for (int start = 0; start < 3; ++start) {
+    QProcess later;
+    program.Start(later, runtime);
+    ASSERT_TRUE(RunUntil([&] { return later.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
+  }
+  // The running program's loop turns a few more times after its last answer.
+  RunUntil([] { return false; }, 300);
+  first.terminate();
+  ASSERT_TRUE(RunUntil([&] { return first.state() == QProcess::NotRunning; }, 5000));
+  const std::string said = first.readAllStandardError().toStdString();
+  EXPECT_EQ(said.find("QSocketNotifier"), std::string::npos) << said;
+}
+
 TEST(SingleInstance, CrashedFirstInstanceDoesNotBlockTheNext) {
   ProgramFolderWithSkins folder;
   const auto runtime = RuntimeFolder(folder);
