@@ -81,6 +81,7 @@ class OwnerEndToEndTest : public ::testing::Test {
 TEST_F(OwnerEndToEndTest, AScriptsChangeShowsInTheWindowAndSurvivesItsNextSave) {
   ASSERT_TRUE(keyboard.Ready());
   WiredProgram app(program.path(), sim.Discovery(), {.controlSocket = Socket()});
+  ASSERT_FALSE(app.ServeProblem()) << *app.ServeProblem();
   ASSERT_TRUE(app.WaitForKeyboard());
   ASSERT_NE(app.config().block.brightness, 10);
 
@@ -118,6 +119,7 @@ TEST_F(OwnerEndToEndTest, AScriptsChangeShowsInTheWindowAndSurvivesItsNextSave) 
 TEST_F(OwnerEndToEndTest, TheUsersUnsavedEditStaysAndItsSaveSendsOnlyThat) {
   ASSERT_TRUE(keyboard.Ready());
   WiredProgram app(program.path(), sim.Discovery(), {.controlSocket = Socket()});
+  ASSERT_FALSE(app.ServeProblem()) << *app.ServeProblem();
   ASSERT_TRUE(app.WaitForKeyboard());
   QWidget& w = app.Widget();
   Click(w, {100, 165});
@@ -153,6 +155,7 @@ TEST_F(OwnerEndToEndTest, TheUsersUnsavedEditStaysAndItsSaveSendsOnlyThat) {
 TEST_F(OwnerEndToEndTest, ScriptsAndTheWindowsSavesTakeTurnsWithoutCuttingIntoEachOther) {
   ASSERT_TRUE(keyboard.Ready());
   WiredProgram app(program.path(), sim.Discovery(), {.controlSocket = Socket()});
+  ASSERT_FALSE(app.ServeProblem()) << *app.ServeProblem();
   ASSERT_TRUE(app.WaitForKeyboard());
   // A whole configuration to apply, with other colours in every layout, so that an apply writes
   // paged regions as well.
@@ -199,12 +202,15 @@ TEST_F(OwnerEndToEndTest, ScriptsAndTheWindowsSavesTakeTurnsWithoutCuttingIntoEa
 TEST_F(OwnerEndToEndTest, AWatchIsToldTheKeysAndNeverLaunchesASecondTime) {
   ASSERT_TRUE(keyboard.Ready());
   WiredProgram app(program.path(), sim.Discovery(), {.controlSocket = Socket()});
+  ASSERT_FALSE(app.ServeProblem()) << *app.ServeProblem();
   ASSERT_TRUE(app.WaitForKeyboard());
   auto watch = Start({"watch", "--launch"});
-  ASSERT_TRUE(RunBesideSimulator(
-      [&] { return QString(watch->readAllStandardOutput()).contains("watching"); }));
-  ASSERT_TRUE(keyboard.Press(0x1B));
   QByteArray out;
+  ASSERT_TRUE(RunBesideSimulator([&] {
+    out += watch->readAllStandardOutput();
+    return out.contains("watching");
+  }));
+  ASSERT_TRUE(keyboard.Press(0x1B));
   ASSERT_TRUE(RunBesideSimulator([&] {
     out += watch->readAllStandardOutput();
     return out.contains("key 27");

@@ -3,8 +3,6 @@
 // tests drive with real widgets, real mouse events and real reports.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -12,6 +10,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "app/program.h"
@@ -70,7 +70,7 @@ class WiredProgram {
                                       Qt::QueuedConnection);
           },
           schedule);
-      if (const auto problem = served_->Start()) ADD_FAILURE() << *problem;
+      serveProblem_ = served_->Start();
     }
     program_->app().Open();
   }
@@ -93,6 +93,8 @@ class WiredProgram {
   KeyboardSession& session() { return program_->session(); }
   WindowHost& host() { return *program_->app().host(); }
   FakeDialogs& dialogs() { return desktop_.dialogs; }
+  // Why the control socket could not be served, when it was asked for and could not.
+  const std::optional<std::string>& ServeProblem() const { return serveProblem_; }
 
  private:
   CompositeHidTransport transport_;
@@ -100,6 +102,7 @@ class WiredProgram {
   FakeServices desktop_;
   std::unique_ptr<TarselProgram> program_;
   std::unique_ptr<ServedProgram> served_;
+  std::optional<std::string> serveProblem_;
 };
 
 }  // namespace tarsel::testing
