@@ -32,6 +32,23 @@ class FakeKeyboardOwner final : public KeyboardOwner {
     written.push_back(*block);
     return {WriteStatus::Confirmed, HidStatus::Ok, {}, {}};
   }
+  WriteResult ChangeWithAssignments(const std::function<void(DeviceStateBlock&)>& edit,
+                                    const ActionStore* store) override {
+    if (store != nullptr && ready_) held_->store = *store;
+    return Change(edit);
+  }
+  bool KeymapKept() const override { return true; }
+  ReadResult ReadWhole(Configuration& config) override {
+    if (!ready_) return {ReadStatus::NoKeyboard, HidStatus::Ok};
+    config.block = held_->block;
+    config.firmwareVersion = held_->firmwareVersion;
+    return {};
+  }
+  ReadResult ReadVersion(std::array<uint8_t, 4>& firmwareVersion) override {
+    if (!ready_) return {ReadStatus::NoKeyboard, HidStatus::Ok};
+    firmwareVersion = held_->firmwareVersion;
+    return {};
+  }
   void WatchReady(std::function<void(bool ready)> observer) override {
     observer_ = std::move(observer);
   }
