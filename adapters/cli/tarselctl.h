@@ -34,6 +34,9 @@ struct ToolEnvironment {
   bool perUserDataFolder = false;
   // The window's settings file (FollowFocus, FocusFallbackProfile); empty when none is known.
   std::filesystem::path settingsFile = {};
+  // The user's runtime folder ($XDG_RUNTIME_DIR), where the running program tells what its SDK
+  // server does; empty when none is known.
+  std::filesystem::path runtimeFolder = {};
 };
 
 // args excludes the program name.

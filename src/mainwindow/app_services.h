@@ -12,6 +12,7 @@
 #include "platform/focus_source.h"
 #include "platform/key_source.h"
 #include "platform/launcher.h"
+#include "platform/sdk_sharing.h"
 #include "platform/settings_reader.h"
 #include "platform/shell.h"
 #include "platform/single_instance.h"
@@ -51,6 +52,8 @@ struct ProgramDesktop {
   // The settings file the Language, FollowFocus and FocusFallbackProfile keys live in; empty
   // when none is known.
   std::filesystem::path settingsFile = {};
+  // Sharing the lighting with RGB programs; none where the program runs no SDK server.
+  SdkSharing* sdkSharing = nullptr;
 };
 
 // What the application object and the main window run on: the desktop, and beside it the
