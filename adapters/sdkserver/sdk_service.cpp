@@ -16,6 +16,16 @@ SdkService::SdkService(KeyboardOwner& owner, Clock& clock, SdkServiceHooks hooks
         if (server_) server_->Publish(std::move(snapshot), ticket);
       },
       SdkLightingBridge::Settings{settings_.directLayout, settings_.maxFramesPerSecond});
+  // A client's change the keyboard did not take is said where the program says such things; the
+  // owner keeps what was not confirmed to send again.
+  bridge_->SetWriteObserver([this](const WriteResult& result, bool) {
+    if ((result.status == WriteStatus::NotConfirmed || result.status == WriteStatus::NoKeyboard) &&
+        hooks_.log) {
+      hooks_.log(result.status == WriteStatus::NoKeyboard
+                     ? "an RGB program's change found no keyboard"
+                     : "the keyboard did not confirm an RGB program's change");
+    }
+  });
   // Clients hear of the keyboard leaving and returning.
   owner_.WatchReady([this](bool) { bridge_->PublishNow(); });
 }
