@@ -16,9 +16,12 @@
 #include "device/opened_keyboard.h"
 #include "factory_settings.h"
 #include "keyboard_model.h"
+#include "lighting/sdk_lighting_map.h"
 #include "macro/event_string.h"
 #include "macro/macro_library.h"
+#include "rgbsdk/packet.h"
 #include "socket_protocol.h"
+#include "support/sdk_requests.h"
 #include "support/virtual_clock.h"
 
 namespace {
@@ -199,6 +202,28 @@ Bytes SimFrames() {
 
 }  // namespace
 
+// A client's conversation: version, count, controller, a mode, a frame, one LED.
+Bytes SdkConversation() {
+  using namespace tarsel::rgbsdk;
+  Bytes wire;
+  auto add = [&](uint32_t id, const Bytes& payload) {
+    const Bytes packet = EncodePacket(0, id, payload);
+    wire.insert(wire.end(), packet.begin(), packet.end());
+  };
+  add(packet_id::kRequestProtocolVersion, tarsel::testing::U32Payload(5));
+  add(packet_id::kRequestControllerCount, {});
+  add(packet_id::kRequestControllerData, tarsel::testing::U32Payload(5));
+  auto config = std::make_unique<tarsel::Configuration>();
+  config->block = tarsel::FactorySettings();
+  const ControllerDescription controller = tarsel::DescribeKeyboard(*config, "", 5);
+  add(packet_id::kUpdateMode, tarsel::testing::ModePayload(2, controller.modes[2], 5));
+  add(packet_id::kUpdateLeds,
+      tarsel::testing::UpdateLedsPayload(std::vector<uint32_t>(104, Rgb(1, 2, 3))));
+  add(packet_id::kUpdateSingleLed, tarsel::testing::UpdateSingleLedPayload(3, Rgb(9, 9, 9)));
+  add(packet_id::kRequestPluginList, {});
+  return wire;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
@@ -215,6 +240,7 @@ int main(int argc, char** argv) {
   Write(folder, "report_descriptor_fuzz", "four_collections.bin", kFourCollections);
   Write(folder, "input_report_fuzz", "initial_read.bin", InitialReadExchange());
   Write(folder, "sim_frames_fuzz", "frames.bin", SimFrames());
+  Write(folder, "sdk_packets_fuzz", "conversation.bin", SdkConversation());
   const std::string_view apps =
       "Game, two\n# games\nhl2_linux\n/usr/games/supertux2\n\n  steam  \r\n";
   const std::string_view settings =

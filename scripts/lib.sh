@@ -4,7 +4,8 @@
 TARSEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # `file` is what CPack's DEB generator reads the programs' library dependencies with, help2man
 # writes the manual pages from the programs' --help, lintian checks the package, and dbus-daemon
-# runs the private session bus of the KWin focus test.
+# runs the private session bus of the KWin focus test. nodejs and npm run the OpenRGB SDK client
+# that the SDK server's tests drive it with.
 TARSEL_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -12,6 +13,7 @@ TARSEL_PACKAGES=(
   xvfb xauth libxtst-dev libxcb1-dev openbox dbus-daemon fonts-liberation fonts-wqy-microhei
   clang-14 libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file help2man lintian
+  nodejs npm
 )
 
 as_root() {

@@ -20,6 +20,7 @@
 #include "cli/message_loop.h"
 #include "cli/profiles_command.h"
 #include "cli/report_text.h"
+#include "cli/sdk_server_command.h"
 #include "cli/show_command.h"
 #include "config/atomic_file.h"
 #include "config/autostart_entry.h"
@@ -41,6 +42,7 @@
 #include "platform/system_clock.h"
 #include "posix/control_client.h"
 #include "posix/posix_shell.h"
+#include "rgbsdk/sdk_server_status.h"
 #include "tarsel_version.h"
 
 namespace tarsel {
@@ -527,6 +529,14 @@ int RunFollowFocus(Context& context, const std::vector<std::string>& args) {
                                                context.env.settingsFile, context.env.out));
 }
 
+int RunSdkServer(Context& context, const std::vector<std::string>& args) {
+  const std::filesystem::path statusFile =
+      context.env.runtimeFolder.empty() ? std::filesystem::path()
+                                        : rgbsdk::SdkServerStatusFile(context.env.runtimeFolder);
+  return Report(context,
+                RunSdkServerCommand(args, context.env.settingsFile, statusFile, context.env.out));
+}
+
 int RunFolders(Context& context, const std::vector<std::string>& args) {
   const auto parsed = ParseJsonOnly("folders", args);
   if (const auto* problem = std::get_if<std::string>(&parsed)) {
@@ -602,6 +612,7 @@ constexpr Subcommand kSubcommands[] = {
     {"profile-apps", "profile-apps NAME [add APP... | remove APP...]", RunProfileApps},
     {"follow-focus", "follow-focus on|off|status | follow-focus fallback [NAME|none]",
      RunFollowFocus},
+    {"sdk-server", "sdk-server on|off|status [--port N]", RunSdkServer},
     {"folders", "folders [--json]", RunFolders},
     {"autostart", "autostart on|off|status", RunAutostart},
 };
@@ -633,7 +644,10 @@ std::string Usage() {
       "  file name of its executable or an absolute path (kept in Configure/NAME.apps)\n"
       "follow-focus: whether the running window applies the profile of the focused application,\n"
       "  and the profile other applications get (FollowFocus and FocusFallbackProfile in\n"
-      "  ~/.config/Brenmor.conf)\n";
+      "  ~/.config/Brenmor.conf)\n"
+      "sdk-server: whether the running window shares the lighting with RGB programs over the\n"
+      "  OpenRGB SDK protocol on 127.0.0.1 and ::1 (SdkServer and SdkPort in\n"
+      "  ~/.config/Brenmor.conf; default port 6742), and what its server does\n";
   text += "settings: " + SettingUsage() + "\n";
   text += AssignUsage();
   text +=

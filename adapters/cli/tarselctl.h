@@ -37,6 +37,9 @@ struct ToolEnvironment {
   // The running program's control socket: while it runs, the keyboard commands go through it.
   // Empty: the tool always opens the keyboard itself.
   std::filesystem::path controlSocket = {};
+  // The user's runtime folder ($XDG_RUNTIME_DIR), where the running program tells what its SDK
+  // server does; empty when none is known.
+  std::filesystem::path runtimeFolder = {};
 };
 
 // args excludes the program name.

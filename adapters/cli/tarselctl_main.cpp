@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
   if (!configHome.empty()) {
     environment.settingsFile = configHome / "Brenmor.conf";
     environment.language = tarsel::ReadLanguage(tarsel::SettingsFile(environment.settingsFile));
+  }
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
+    environment.runtimeFolder = runtime;
   }
   const int code =
       tarsel::RunTarselctl(std::vector<std::string>(argv + 1, argv + argc), environment);

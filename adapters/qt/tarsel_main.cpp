@@ -30,6 +30,7 @@
 #include "hidapi_transport.h"
 #include "kwin_focus_source.h"
 #include "local_socket_instance_guard.h"
+#include "platform/system_clock.h"
 #include "posix/posix_shell.h"
 #include "posix/socket_folder_watch.h"
 #include "program_options.h"
@@ -37,9 +38,11 @@
 #include "qt_file_watch.h"
 #include "qt_key_source.h"
 #include "qt_launcher.h"
+#include "qt_sdk_hooks.h"
 #include "qt_settings_reader.h"
 #include "qt_tray.h"
 #include "qt_window_host.h"
+#include "sdkserver/sdk_service.h"
 #include "service/served_program.h"
 #include "session_bus_warm_up.h"
 #include "sim_socket_transport.h"
@@ -50,6 +53,21 @@
 #include "x11_focus_source.h"
 
 namespace {
+
+// The tray's switch for sharing the lighting reaches the SDK service, which can only be made once
+// the program (its keyboard's owner) exists, after the desktop was handed to it.
+class SharingOnceMade final : public tarsel::SdkSharing {
+ public:
+  void Target(tarsel::SdkSharing& target) { target_ = &target; }
+  bool On() const override { return target_ && target_->On(); }
+  std::optional<std::string> SetOn(bool on) override {
+    if (!target_) return std::string("the program is still starting");
+    return target_->SetOn(on);
+  }
+
+ private:
+  tarsel::SdkSharing* target_ = nullptr;
+};
 
 // What only the instance that runs does, once it has claimed the instance: a second start only
 // brings the first window forward, and must neither empty the running one's report log nor take
@@ -216,6 +234,8 @@ int main(int argc, char* argv[]) {
   };
   // The window tells the keyboard's events to tarselctl's watches, through the server below.
   std::function<void(const std::string&)> toWatchers;
+  SharingOnceMade sharing;
+  desktop.sdkSharing = &sharing;
   desktop.keyboardEvents = [&toWatchers](const std::string& event) {
     if (toWatchers) toWatchers(event);
   };
@@ -230,11 +250,23 @@ int main(int argc, char* argv[]) {
       },
       schedule);
   toWatchers = [&served](const std::string& event) { served.OnKeyboardEvent(event); };
-  startServing = [&served] {
+  // RGB programs drive the lighting through the same owner, when the user switches it on.
+  SystemClock sdkClock;
+  SdkService sdk(served.keyboard(), sdkClock,
+                 QtSdkServiceHooks(tray, desktop.settingsFile,
+                                   QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+                                       .toStdString(),
+                                   ReadLanguage(settings) == Language::Chinese));
+  sharing.Target(sdk);
+  // The settings are taken without a restart.
+  QtFileWatch sdkSettingsWatch;
+  (void)sdkSettingsWatch.Watch({desktop.settingsFile.parent_path()}, [&sdk] { sdk.Reload(); });
+  startServing = [&served, &sdk] {
     // Without the socket tarselctl opens the keyboard itself, after the program lets go of it.
     if (const auto problem = served.Start()) {
       std::fprintf(stderr, "tarsel: tarselctl cannot reach this program: %s\n", problem->c_str());
     }
+    sdk.Reload();
   };
   // A request to terminate ends the program as the tray's Exit does. Open dialogs are closed
   // (as cancelled) first, since the window's end waits for the dialog loops inside it.

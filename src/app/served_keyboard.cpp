@@ -51,14 +51,14 @@ ReadResult ServedKeyboard::ReadVersion(std::array<uint8_t, 4>& firmwareVersion) 
 }
 
 void ServedKeyboard::WatchReady(std::function<void(bool ready)> observer) {
-  readyObservers_.push_back(std::move(observer));
+  readyObserver_ = std::move(observer);
 }
 
 void ServedKeyboard::OnKeyboardEvent() {
   const bool ready = KeyboardReady();
   if (ready == readyTold_) return;
   readyTold_ = ready;
-  for (const auto& observer : readyObservers_) observer(ready);
+  if (readyObserver_) readyObserver_(ready);
 }
 
 }  // namespace tarsel

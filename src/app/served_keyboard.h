@@ -37,7 +37,7 @@ class ServedKeyboard final : public KeyboardOwner {
   OpenedKeyboard& keyboard_;
   CVelkanApp& app_;
   std::string keymapProblem_;
-  std::vector<std::function<void(bool)>> readyObservers_;
+  std::function<void(bool)> readyObserver_;
   bool readyTold_ = false;
 };
 

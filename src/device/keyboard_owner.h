@@ -44,7 +44,8 @@ class KeyboardOwner {
   virtual ReadResult ReadWhole(Configuration& config) = 0;
   virtual ReadResult ReadVersion(std::array<uint8_t, 4>& firmwareVersion) = 0;
 
-  // observer is called on the UI thread whenever KeyboardReady() changes.
+  // observer is called on the UI thread whenever KeyboardReady() changes. One observer: a later
+  // call replaces it, an empty one ends the watch.
   virtual void WatchReady(std::function<void(bool ready)> observer) = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/focus_source.h"
 #include "platform/key_source.h"
 #include "platform/launcher.h"
+#include "platform/sdk_sharing.h"
 #include "platform/settings_reader.h"
 #include "platform/shell.h"
 #include "platform/single_instance.h"
@@ -55,6 +56,8 @@ struct ProgramDesktop {
   // "key N" for a key bound to a host action, "connected" once its configuration is read,
   // "removed" when it goes. Empty when nobody listens.
   std::function<void(const std::string& event)> keyboardEvents = {};
+  // Sharing the lighting with RGB programs; none where the program runs no SDK server.
+  SdkSharing* sdkSharing = nullptr;
 };
 
 // What the application object and the main window run on: the desktop, and beside it the

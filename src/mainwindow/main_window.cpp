@@ -490,16 +490,38 @@ void CVelkanDlg::OnTrayNotify(intptr_t mouseMessage) {
     std::u16string followText(
         Pick(language_, u"Switch profiles with the focused application", u"随焦点应用切换配置"));
     if (!FocusFollowingAvailable()) followText += FocusUnavailableReason();
-    const TrayMenuItem items[] = {
+    std::vector<TrayMenuItem> items = {
         {Pick(language_, u"Start at login", u"登录时启动"), true, autostartOn},
         {followText, true, followOn && FocusFollowingAvailable(), FocusFollowingAvailable()},
-        {Pick(language_, u"Exit", u"退出")},
     };
+    // Sharing the lighting with RGB programs, where the program runs the SDK server.
+    SdkSharing* const sharing = services_.sdkSharing;
+    const bool sharingOn = sharing != nullptr && sharing->On();
+    if (sharing != nullptr) {
+      items.push_back({Pick(language_, u"Share the lighting with RGB programs (OpenRGB SDK)",
+                            u"与 RGB 程序共享灯光（OpenRGB SDK）"),
+                       true, sharingOn});
+    }
+    const std::size_t exitItem = items.size();
+    items.push_back({Pick(language_, u"Exit", u"退出")});
     const std::optional<std::size_t> chosen = services_.tray.RunMenu(items);
     if (chosen == 0u) desktop_.SetAutostart(!autostartOn);
     if (chosen == 1u && FocusFollowingAvailable()) SetFollowFocus(!followOn);
-    if (chosen == 2u) OnMessage(WM_COMMAND, kCommandTrayExit, 0);
+    if (sharing != nullptr && chosen == 2u) SetSdkSharing(*sharing, !sharingOn);
+    if (chosen == exitItem) OnMessage(WM_COMMAND, kCommandTrayExit, 0);
   }
+}
+
+void CVelkanDlg::SetSdkSharing(SdkSharing& sharing, bool on) {
+  const std::optional<std::string> problem = sharing.SetOn(on);
+  if (!problem) return;
+  busyDialogs_.ShowMessageBox(
+      host_,
+      std::u16string(Pick(language_, u"The setting could not be stored: ", u"无法保存设置：")) +
+          Utf8ToUtf16(*problem).value_or(u"?"),
+      Pick(language_, u"Share the lighting with RGB programs (OpenRGB SDK)",
+           u"与 RGB 程序共享灯光（OpenRGB SDK）"),
+      MessageBoxButtons::Ok);
 }
 
 bool CVelkanDlg::ReportKeyboardClosedToUser() {

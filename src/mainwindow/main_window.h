@@ -109,6 +109,8 @@ class CVelkanDlg final : public WindowHandler, private FlowView {
   bool FollowFocusOn() const;
   // The tray item: stores FollowFocus and acts on it at once.
   void SetFollowFocus(bool on);
+  // The tray item: stores SdkServer and acts on it at once; a failure to store is told.
+  void SetSdkSharing(SdkSharing& sharing, bool on);
   // While one lives, the window counts as busy: no profile switch starts.
   class BusyScope {
    public:

@@ -13,6 +13,7 @@
 #include "main_window_fixture.h"
 #include "platform/messages.h"
 #include "skin/skin_palette.h"
+#include "support/fake_sdk_sharing.h"
 
 namespace tarsel::testing {
 namespace {
@@ -252,6 +253,43 @@ TEST_F(MainWindowTest, HelpPanelClosesOnNextClickWithoutActing) {
   ASSERT_EQ(launcher.started.size(), 1u);
   EXPECT_EQ(launcher.started[0], folder.path() / "Tarsel_Update.exe");
   EXPECT_TRUE(dialogs.shown.empty());
+}
+
+}  // namespace
+}  // namespace tarsel::testing
+
+namespace tarsel::testing {
+namespace {
+
+TEST_F(MainWindowTest, SharingTheLightingIsSwitchedFromTheTrayMenu) {
+  FakeSdkSharing sharing;
+  services.sdkSharing = &sharing;
+  Start();
+  const auto openMenu = [&](std::optional<std::size_t> choice) {
+    tray.chooseMenuItem = choice;
+    tray.owner->Send(WM_TRAY_NOTIFY, 0, kTrayRightButtonDown);
+  };
+  openMenu(std::nullopt);
+  ASSERT_EQ(tray.menuItems.size(), 4u);
+  EXPECT_EQ(tray.menuItems[2], u"Share the lighting with RGB programs (OpenRGB SDK)");
+  EXPECT_EQ(tray.menuItems[3], u"Exit");
+  EXPECT_EQ(tray.menuChecked[2], false);
+
+  openMenu(2);
+  EXPECT_EQ(sharing.requests, std::vector<bool>{true});
+  openMenu(std::nullopt);
+  EXPECT_EQ(tray.menuChecked[2], true);
+
+  // A setting that cannot be stored is told, and the item stays as it was.
+  sharing.refusal = "permission denied";
+  openMenu(2);
+  EXPECT_TRUE(sharing.on);
+  ASSERT_FALSE(dialogs.shown.empty());
+  EXPECT_EQ(dialogs.shown.back().text, u"The setting could not be stored: permission denied");
+  EXPECT_FALSE(host.endResult);
+
+  openMenu(3);
+  EXPECT_EQ(host.endResult, 1);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ check() {
 }
 
 # expected words                          | the command line, its last word being completed
-check "apply assign autostart folders follow-focus list macros profile-apps profiles read set show watch" "$ctl" ""
+check "apply assign autostart folders follow-focus list macros profile-apps profiles read sdk-server set show watch" "$ctl" ""
 check "profile-apps profiles"               "$ctl" pro
 check "--ack-timeout-ms --help --log-reports --program-folder --version" "$ctl" --
 check "list"                                "$ctl" --program-folder "$work/program" li
@@ -49,6 +49,8 @@ check "--json"                              "$ctl" folders ""
 check "--launch"                            "$ctl" watch ""
 check "status"                              "$ctl" autostart s
 check ""                                    "$ctl" autostart on ""
+check "off on"                              "$ctl" sdk-server o
+check "--port"                              "$ctl" sdk-server on ""
 check "brightness"                          "$ctl" set br
 check "down left right up"                  "$ctl" set direction ""
 check "game-mode"                           "$ctl" set palette 2 '#ff0000' g
