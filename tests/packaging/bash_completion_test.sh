@@ -42,7 +42,7 @@ check() {
 # expected words                          | the command line, its last word being completed
 check "apply assign autostart folders follow-focus list macros profile-apps profiles read sdk-server set show watch" "$ctl" ""
 check "profile-apps profiles"               "$ctl" pro
-check "--ack-timeout-ms --help --log-reports --program-folder --version" "$ctl" --
+check "--ack-timeout-ms --help --log-reports --program-folder --version --wait" "$ctl" --
 check "list"                                "$ctl" --program-folder "$work/program" li
 check "--json"                              "$ctl" list -
 check "--json"                              "$ctl" folders ""

@@ -37,7 +37,7 @@ class FakeKeyboardOwner final : public KeyboardOwner {
     if (store != nullptr && ready_) held_->store = *store;
     return Change(edit);
   }
-  bool KeymapKept() const override { return true; }
+  std::string KeymapProblem() const override { return {}; }
   ReadResult ReadWhole(Configuration& config) override {
     if (!ready_) return {ReadStatus::NoKeyboard, HidStatus::Ok};
     config.block = held_->block;

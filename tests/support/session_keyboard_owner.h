@@ -35,7 +35,7 @@ class SessionKeyboardOwner final : public KeyboardOwner {
                                     const ActionStore*) override {
     return Change(edit);
   }
-  bool KeymapKept() const override { return true; }
+  std::string KeymapProblem() const override { return {}; }
   ReadResult ReadWhole(Configuration& config) override {
     return keyboard_.ReadConfiguration(config);
   }
