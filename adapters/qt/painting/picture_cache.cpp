@@ -60,29 +60,6 @@ int64_t FolderModified(const std::string& folder) {
 PictureCache::PictureCache() = default;
 PictureCache::~PictureCache() = default;
 
-void PictureCache::KeepDecodedIn(std::filesystem::path file) {
-  keptFile_ = std::make_unique<DecodedPictureFile>(std::move(file));
-  saveTimer_ = std::make_unique<QTimer>();
-  saveTimer_->setSingleShot(true);
-  saveTimer_->setInterval(0);
-  QObject::connect(saveTimer_.get(), &QTimer::timeout, [this] { SaveDecoded(); });
-}
-
-bool PictureCache::SaveDecoded() {
-  if (!keptFile_) return true;
-  if (saveFailed_) return false;
-  std::vector<DecodedPictureFile::Added> added;
-  for (auto& [path, entry] : pictures_) {
-    if (entry.unsaved) added.push_back({path, entry.key, &entry.picture});
-  }
-  if (added.empty()) return true;
-  for (auto& [path, entry] : pictures_) entry.unsaved = false;
-  if (keptFile_->Save(added)) return true;
-  saveFailed_ = true;
-  qWarning("tarsel: cannot keep the decoded pictures in a file; they are decoded at every start");
-  return false;
-}
-
 OpaquePicture PictureCache::Decode(const std::string& path) {
   // PNG files directly, the built-in ones from memory: the toolkit's reader would load every
   // image format's plugin first. The toolkit's readers for other formats.
@@ -170,8 +147,6 @@ PictureCache::Pass::~Pass() {
 
 void PictureCache::Release() {
   if (passDepth_ > 0) return;
-  SaveDecoded();
-  if (keptFile_) keptFile_->Close();
   // Swapped with empty maps: clear() would keep the buckets' memory.
   std::unordered_map<std::string, Entry>().swap(pictures_);
   std::unordered_map<std::string, Listing>().swap(folders_);
@@ -198,13 +173,7 @@ const OpaquePicture* PictureCache::Lookup(const std::string& folder, std::string
   Entry& entry = pictures_[path];
   if (entry.key != *key) {
     entry.key = *key;
-    std::optional<OpaquePicture> kept = keptFile_ ? keptFile_->Find(*key) : std::nullopt;
-    entry.unsaved = !kept;
-    entry.picture = kept ? std::move(*kept) : Decode(path);
-    if (entry.unsaved && keptFile_ && !entry.picture.isNull() && !saveFailed_) {
-      saveTimer_->start();
-    }
-    if (entry.picture.isNull()) entry.unsaved = false;
+    entry.picture = Decode(path);
   }
   return entry.picture.isNull() ? nullptr : &entry.picture;
 }

@@ -6,17 +6,14 @@
 // the drawing. A file that changes during a pass shows from the next one.
 #pragma once
 
-#include <QTimer>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "config/file_identity.h"
 #include "platform/canvas.h"
-#include "qt/painting/decoded_picture_file.h"
 #include "qt/painting/opaque_picture.h"
 
 namespace tarsel {
@@ -27,11 +24,6 @@ class PictureCache {
   ~PictureCache();
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
-
-  // Keeps decoded skin pictures in file between starts: a picture found there for the same
-  // version of its file is read instead of decoded, and what was decoded is added to the file
-  // soon after (in the event loop, never inside a paint pass).
-  void KeepDecodedIn(std::filesystem::path file);
 
   // One paint pass. Passes may nest; the outermost one decides when files are checked again.
   class Pass {
@@ -57,18 +49,14 @@ class PictureCache {
   static OpaquePicture Decode(ResourcePicture picture);
   // Forgets every decoded picture (built-in ones too) and folder listing, for a window that no
   // longer shows: later calls decode again, to the same pixels. Not during a pass, whose pictures
-  // are in use. Pictures not yet in the kept file are added to it first.
+  // are in use.
   void Release();
   std::size_t DecodedCount() const { return pictures_.size(); }
-  // Adds what was decoded since the last save to the kept file; true when nothing is left to add,
-  // false once the file could not be written (said once; later saves are not tried).
-  bool SaveDecoded();
 
  private:
   struct Entry {
     OpaquePicture picture;
     FileVersion key;
-    bool unsaved = false;  // decoded, not yet in the kept file
   };
   struct Listing {
     int64_t modified = -1;
@@ -86,9 +74,6 @@ class PictureCache {
   int passDepth_ = 0;
   std::unordered_map<std::string, const OpaquePicture*> seenInPass_;
   std::string passKey_;  // reused, so that a repeated name costs no allocation
-  std::unique_ptr<DecodedPictureFile> keptFile_;
-  std::unique_ptr<QTimer> saveTimer_;
-  bool saveFailed_ = false;  // said once; the program only stays slower to draw
 };
 
 }  // namespace tarsel

@@ -5,7 +5,6 @@
 #include <QPen>
 #include <QPointF>
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace tarsel {
@@ -28,13 +27,12 @@ bool PlainLine(std::u16string_view text) {
 }  // namespace
 
 QtCanvas::QtCanvas(QImage& target, PictureCache& pictures, std::string skinFolder,
-                   TextLayoutCache* texts, LabelPass* labels)
+                   TextLayoutCache* texts)
     : target_(target),
       clip_(target.rect()),
       painter_(&target),
       pictures_(pictures),
       texts_(texts),
-      labels_(labels),
       folder_(std::move(skinFolder)) {
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::TextAntialiasing, true);
@@ -87,56 +85,30 @@ void QtCanvas::DrawSkinText(std::u16string_view text, int x, int y, Rgb colour, 
 
 void QtCanvas::DrawStyledText(std::u16string_view text, int x, int y, Rgb colour,
                               const TextStyle& style) {
+  painter_.setPen(ToQColor(colour));
   // Top-left anchored, one line, never wrapped or clipped to a box. Both ways put the same pixels.
   if (texts_ && PlainLine(text)) {
-    const LabelKey key{text, style, colour};
-    if (labels_ && labels_->Serve(key, target_, QPoint(x, y), clip_)) return;
-    DrawLine(text, x, y, colour, style, key);
+    const TextLayoutCache::Line& line =
+        texts_->Get(text, style.face, style.pixelHeight, style.weight);
+    painter_.setFont(line.font);
+    painter_.drawStaticText(QPointF(x, y), line.text);
     return;
   }
-  painter_.setPen(ToQColor(colour));
   painter_.setFont(SkinFont(style.face, style.pixelHeight, style.weight));
   painter_.drawText(QRect(x, y, 10000, style.pixelHeight * 2), Qt::AlignLeft | Qt::AlignTop,
                     ToQString(text));
 }
 
-void QtCanvas::DrawLine(std::u16string_view text, int x, int y, Rgb colour, const TextStyle& style,
-                        const LabelKey& key) {
-  const TextLayoutCache::Line& line =
-      texts_->Get(text, style.face, style.pixelHeight, style.weight);
-  const auto draw = [&](QPainter& painter, QPoint at) {
-    painter.setPen(ToQColor(colour));
-    painter.setFont(line.font);
-    painter.drawStaticText(at, line.text);
-  };
-  if (!labels_) {
-    draw(painter_, QPoint(x, y));
-    return;
-  }
-  const QSizeF size = line.text.size();
-  const QRect box(0, 0, static_cast<int>(std::ceil(size.width())),
-                  static_cast<int>(std::ceil(size.height())));
-  labels_->DrawKept(key, target_, painter_, QPoint(x, y), box, clip_, draw);
-}
-
 void QtCanvas::DrawSkinTextFitted(std::u16string_view text, int x, int y, Rgb colour,
                                   int pixelHeight, int maxWidth, TextElide elide) {
   const TextStyle style{u"Arial", pixelHeight, 300};
-  // Kept under the whole text and its width: shortening it needs the font's metrics, which a kept
-  // label does without.
-  const LabelKey key{text, style, colour, std::max(0, maxWidth), elide};
-  if (labels_ && texts_ && labels_->Serve(key, target_, QPoint(x, y), clip_)) return;
   const QFontMetrics metrics(SkinFont(style.face, style.pixelHeight, style.weight));
   const QString shown = metrics.elidedText(
       ToQString(text), elide == TextElide::Middle ? Qt::ElideMiddle : Qt::ElideRight,
       std::max(0, maxWidth));
-  const std::u16string_view line(reinterpret_cast<const char16_t*>(shown.utf16()),
-                                 static_cast<std::size_t>(shown.size()));
-  if (texts_ && PlainLine(line)) {
-    DrawLine(line, x, y, colour, style, key);
-    return;
-  }
-  DrawStyledText(line, x, y, colour, style);
+  DrawStyledText(std::u16string_view(reinterpret_cast<const char16_t*>(shown.utf16()),
+                                     static_cast<std::size_t>(shown.size())),
+                 x, y, colour, style);
 }
 
 void QtCanvas::DrawFrameRect(int x, int y, int width, int height) {

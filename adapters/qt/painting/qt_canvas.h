@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/canvas.h"
-#include "qt/painting/label_pixel_cache.h"
 #include "qt/painting/picture_cache.h"
 #include "qt/painting/text_layout_cache.h"
 
@@ -16,10 +15,9 @@ namespace tarsel {
 class QtCanvas final : public Canvas {
  public:
   // target already holds the background picture; names resolve in skinFolder. With texts, lines
-  // are laid out once and kept there for later passes; with labels, one-line labels come from
-  // and go to the kept labels.
+  // are laid out once and kept there for later passes.
   QtCanvas(QImage& target, PictureCache& pictures, std::string skinFolder,
-           TextLayoutCache* texts = nullptr, LabelPass* labels = nullptr);
+           TextLayoutCache* texts = nullptr);
 
   Size CanvasSize() const override;
   void SetClip(std::optional<Rect> clip) override;
@@ -40,9 +38,6 @@ class QtCanvas final : public Canvas {
                     bool horizontal) override;
 
  private:
-  // One line from the layout cache, kept under key when labels are kept.
-  void DrawLine(std::u16string_view text, int x, int y, Rgb colour, const TextStyle& style,
-                const LabelKey& key);
   void CopyPart(const OpaquePicture& source, int srcX, int srcY, int width, int height, int x,
                 int y);
 
@@ -51,7 +46,6 @@ class QtCanvas final : public Canvas {
   QPainter painter_;
   PictureCache& pictures_;
   TextLayoutCache* texts_;
-  LabelPass* labels_;
   std::string folder_;
 };
 

@@ -15,7 +15,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <variant>
 
 #include "app/composite_device_change_source.h"
@@ -37,6 +36,7 @@
 #include "qt/keys/qt_key_source.h"
 #include "qt/launcher/qt_launcher.h"
 #include "qt/program/font_warm_up.h"
+#include "qt/program/old_cache_files.h"
 #include "qt/program/program_options.h"
 #include "qt/program/session_bus_warm_up.h"
 #include "qt/program/termination_signals.h"
@@ -119,20 +119,11 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
   using namespace tarsel;
   const UserEnvironment userEnvironment = ReadUserEnvironment();
-  // Without a cache folder every start decodes its pictures and draws its labels, as it always
-  // could.
-  const std::filesystem::path cacheFolder = UserCacheHome(userEnvironment);
-  const std::filesystem::path labelFile =
-      cacheFolder.empty() ? cacheFolder : cacheFolder / "tarsel" / "labels.bin";
-  // A first frame that draws its labels wants the fonts ready by then. With labels kept from an
-  // earlier start the fonts are first needed after that frame, and loading them beside the start
-  // only took a core from it.
-  std::error_code noLabels;
-  const std::jthread fontWarmUp = labelFile.empty() || !std::filesystem::exists(labelFile, noLabels)
-                                      ? StartFontWarmUp()
-                                      : std::jthread();
+  // The first frame draws its labels: have the fonts loaded by then, on the second core.
+  const std::jthread fontWarmUp = StartFontWarmUp();
   // The tray's check before the first frame asks the session bus; have the connection by then.
   const std::jthread busWarmUp = StartSessionBusWarmUp();
+  RemoveOldCacheFiles(UserCacheHome(userEnvironment));
 
   // Real keyboards first, then the simulator.
   CompositeHidTransport transport;
@@ -143,10 +134,6 @@ int main(int argc, char* argv[]) {
   LinkReportLog reportLog("tarsel", std::cerr);
 
   QtWindowFactory windows;
-  if (!cacheFolder.empty()) {
-    windows.Pictures().KeepDecodedIn(cacheFolder / "tarsel" / "pictures.bin");
-    windows.Labels().KeepIn(labelFile);
-  }
   QtDialogs dialogs;
   QtTray tray;
   PosixShell shell;

@@ -12,7 +12,6 @@
 
 #include <malloc.h>
 
-#include "posix/resident_pages.h"
 #include "qt/controls/qt_edit_field.h"
 #include "qt/controls/qt_popup_menu.h"
 #include "qt/keys/key_code_map.h"
@@ -176,9 +175,8 @@ void SkinWidget::closeEvent(QCloseEvent* e) {
   }
 }
 
-QtWindowHost::QtWindowHost(WindowHandler& handler, PictureCache& pictures, QtWindowHost* owner,
-                           LabelPixelCache* labels)
-    : handler_(handler), pictures_(pictures), labels_(labels), topLevel_(owner == nullptr) {
+QtWindowHost::QtWindowHost(WindowHandler& handler, PictureCache& pictures, QtWindowHost* owner)
+    : handler_(handler), pictures_(pictures), topLevel_(owner == nullptr) {
   widget_ = std::make_unique<SkinWidget>(*this, handler, owner ? &owner->Widget() : nullptr);
   sink_ = std::make_unique<QtMessageSink>(handler, *widget_);
   if (owner) widget_->setWindowModality(Qt::WindowModal);
@@ -220,25 +218,14 @@ Rect QtWindowHost::ScreenRect() const {
 void QtWindowHost::Show(ShowState state) {
   switch (state) {
     case ShowState::Hidden:
-      // The pages of code and fonts that showing the window touched wait in the page cache until
-      // it shows again. Given back as part of hiding, before the window goes: reading the map
-      // takes a few milliseconds, which the rest in the tray should not pay. Nothing to report
-      // when it cannot be read: the program only stays larger, as it was before.
-      if (topLevel_) {
-        if (std::optional<ReleasedPages> released = ReleaseCleanFilePages()) {
-          releasedPages_ = std::make_unique<ReleasedPages>(std::move(*released));
-        }
-      }
       widget_->hide();
       // Hidden in the tray, the program may wait there all day: keep nothing it can make again.
       if (topLevel_) ReleaseCaches();
       break;
     case ShowState::Normal:
-      RestorePages();
       widget_->showNormal();
       break;
     case ShowState::Minimised:
-      RestorePages();
       widget_->showMinimized();
       break;
   }
@@ -250,7 +237,6 @@ ShowState QtWindowHost::State() const {
 }
 
 void QtWindowHost::BringToFront() {
-  RestorePages();
   widget_->showNormal();
   widget_->raise();
   widget_->activateWindow();
@@ -267,43 +253,11 @@ QImage QtWindowHost::Compose() {
 }
 
 void QtWindowHost::PaintOnto(QImage& target, const std::string& folder) {
-  std::optional<LabelPass> labels = BeginLabels();
   {
-    QtCanvas canvas(target, pictures_, folder, &texts_, labels ? &*labels : nullptr);
+    QtCanvas canvas(target, pictures_, folder, &texts_);
     handler_.OnPaint(canvas);
   }
   ++paintPasses_;
-  if (labels) EndLabels(*labels);
-}
-
-std::optional<LabelPass> QtWindowHost::BeginLabels() {
-  if (!labels_ || !labels_->Enabled() || (paintPasses_ > 0 && !checkLabels_)) return std::nullopt;
-  return std::optional<LabelPass>(std::in_place, *labels_, !checkLabels_);
-}
-
-void QtWindowHost::EndLabels(LabelPass& pass) {
-  if (checkLabels_) {
-    checkLabels_ = false;
-    const bool contradicted = pass.Contradicts(unchecked_);
-    std::vector<LabelPass::Served>().swap(unchecked_);
-    labels_->Learn(std::move(pass.Drawn()));
-    // The fonts are not those the file was made with: what it holds is of no more use.
-    if (contradicted) labels_->ForgetUnverified();
-  } else {
-    labels_->Learn(std::move(pass.Drawn()));
-    if (!pass.Unverified().empty()) {
-      // Once this frame is on the screen, draw it for real: a wrong label is then replaced
-      // within a moment, and the file learns the new fonts. Drawn right behind the frame, it
-      // competed with the display server putting the frame on the screen.
-      unchecked_ = pass.Unverified();
-      QTimer::singleShot(kCheckLabelsAfterMs, widget_.get(), [this] {
-        checkLabels_ = true;
-        widget_->update();
-      });
-      return;
-    }
-  }
-  labels_->SaveSoon();
 }
 
 void QtWindowHost::ReleaseCaches() {
@@ -313,12 +267,6 @@ void QtWindowHost::ReleaseCaches() {
   pictures_.Release();
   // The pictures were large blocks; hand the freed pages back to the system.
   malloc_trim(0);
-}
-
-void QtWindowHost::RestorePages() {
-  if (!releasedPages_) return;
-  RestoreFilePages(*releasedPages_);
-  releasedPages_.reset();
 }
 
 bool QtWindowHost::ComposeInto(QImage& target) {
@@ -406,8 +354,7 @@ MenuChoice QtWindowHost::RunPopupMenu(const std::vector<MenuItem>& items, Point 
 
 std::unique_ptr<WindowHost> QtWindowFactory::CreateSkinnedWindow(WindowHandler& handler,
                                                                  WindowHost* owner) {
-  return std::make_unique<QtWindowHost>(handler, pictures_, dynamic_cast<QtWindowHost*>(owner),
-                                        &labels_);
+  return std::make_unique<QtWindowHost>(handler, pictures_, dynamic_cast<QtWindowHost*>(owner));
 }
 
 }  // namespace tarsel

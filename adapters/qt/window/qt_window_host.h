@@ -13,15 +13,12 @@
 #include <vector>
 
 #include "platform/window_host.h"
-#include "qt/painting/label_pixel_cache.h"
 #include "qt/painting/picture_cache.h"
 #include "qt/painting/qt_canvas.h"
 #include "qt/painting/text_layout_cache.h"
 #include "qt/window/qt_message_sink.h"
 
 namespace tarsel {
-
-struct ReleasedPages;
 
 class QtWindowHost;
 
@@ -67,10 +64,7 @@ class SkinWidget final : public QWidget {
 
 class QtWindowHost final : public WindowHost {
  public:
-  // With labels, the window's first frame takes its labels from there where it can, and the
-  // pass right after draws them to check.
-  QtWindowHost(WindowHandler& handler, PictureCache& pictures, QtWindowHost* owner,
-               LabelPixelCache* labels = nullptr);
+  QtWindowHost(WindowHandler& handler, PictureCache& pictures, QtWindowHost* owner);
   ~QtWindowHost() override;
 
   void SetTitle(std::u16string_view title) override;
@@ -108,22 +102,11 @@ class QtWindowHost final : public WindowHost {
  private:
   // Gives back what only a shown window needs: decoded pictures, laid-out text and freed heap.
   void ReleaseCaches();
-  // Maps again the file pages given back when the window hid, before it draws.
-  void RestorePages();
   // The handler's paint pass onto target, which already holds the background.
   void PaintOnto(QImage& target, const std::string& folder);
-  // The labels of a pass that may use kept ones: the window's first, and the one that checks it.
-  std::optional<LabelPass> BeginLabels();
-  void EndLabels(LabelPass& pass);
 
   WindowHandler& handler_;
   PictureCache& pictures_;
-  LabelPixelCache* labels_;
-  // From a window's first frame with labels not yet checked in this run to the pass that checks
-  // them: work right behind a frame competed with the display server showing it.
-  static constexpr int kCheckLabelsAfterMs = 100;
-  bool checkLabels_ = false;  // the next pass draws every label, to check what was served
-  std::vector<LabelPass::Served> unchecked_;
   TextLayoutCache texts_;
   std::unique_ptr<SkinWidget> widget_;
   std::unique_ptr<QtMessageSink> sink_;
@@ -131,8 +114,7 @@ class QtWindowHost final : public WindowHost {
   QPointer<QEventLoop> modalLoop_;
   std::optional<int> endResult_;
   int paintPasses_ = 0;
-  bool topLevel_ = true;                          // the main window, not a dialog it owns
-  std::unique_ptr<ReleasedPages> releasedPages_;  // while hidden
+  bool topLevel_ = true;  // the main window, not a dialog it owns
 };
 
 class QtWindowFactory final : public WindowFactory {
@@ -140,11 +122,9 @@ class QtWindowFactory final : public WindowFactory {
   std::unique_ptr<WindowHost> CreateSkinnedWindow(WindowHandler& handler,
                                                   WindowHost* owner) override;
   PictureCache& Pictures() { return pictures_; }
-  LabelPixelCache& Labels() { return labels_; }
 
  private:
   PictureCache pictures_;
-  LabelPixelCache labels_;
 };
 
 }  // namespace tarsel
