@@ -4,13 +4,17 @@
 # wrong include is a compile error in core code (Qt headers are simply not on the core's path).
 set(TARSEL_POISON_DIR ${CMAKE_CURRENT_LIST_DIR}/poison)
 
-# tarsel_layer_root(NAME SCOPE)
+# tarsel_layer_root(NAME SCOPE [BASE])
 # Gives the library in the current source folder an include root of its own that holds only that
 # folder, so `#include "config/x.h"` resolves for the library and for what links it, and for
 # nothing else: a library sees the headers of what it declares it depends on, and an include of a
-# folder above it is a compile error.
+# folder above it is a compile error. Includes name the folder from BASE (default src/).
 function(tarsel_layer_root name scope)
-  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(base ${PROJECT_SOURCE_DIR}/src)
+  if(ARGC GREATER 2)
+    set(base ${ARGV2})
+  endif()
+  file(RELATIVE_PATH folder ${base} ${CMAKE_CURRENT_SOURCE_DIR})
   set(root ${CMAKE_BINARY_DIR}/layers/${name})
   get_filename_component(parent ${root}/${folder} DIRECTORY)
   file(MAKE_DIRECTORY ${parent})
@@ -39,6 +43,17 @@ function(tarsel_core_library name)
     endif()
   endforeach()
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# tarsel_adapter_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# An adapter library: its headers are included by their folder from adapters/
+# (`#include "qt/tray/qt_tray.h"`), and it sees only the headers of what it declares in DEPS and
+# PRIVATE_DEPS, so that an include of an adapter folder above it is a compile error too.
+function(tarsel_adapter_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  tarsel_layer_root(${name} PUBLIC ${PROJECT_SOURCE_DIR}/adapters)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
 # tarsel_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...])

@@ -16,9 +16,9 @@
 #include "frame_timing.h"
 #include "keyassign_dialog/key_map_dialog.h"
 #include "macro/macro_library.h"
-#include "qt_dialogs.h"
-#include "qt_key_source.h"
-#include "qt_window_host.h"
+#include "qt/dialogs/qt_dialogs.h"
+#include "qt/keys/qt_key_source.h"
+#include "qt/window/qt_window_host.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <random>
 #include <vector>
 
-#include "qt_window_host.h"
+#include "qt/window/qt_window_host.h"
 #include "support/event_loop.h"
 #include "support/macro_manager_rig.h"
 

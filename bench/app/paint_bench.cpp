@@ -22,7 +22,7 @@
 #include "lighting/color_view.h"
 #include "macro/macro_library.h"
 #include "mainwindow/main_window.h"
-#include "qt_window_host.h"
+#include "qt/window/qt_window_host.h"
 #include "support/factory_configuration.h"
 #include "support/main_window_rig.h"
 #include "support/skin_folder_fixture.h"

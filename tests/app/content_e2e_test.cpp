@@ -27,7 +27,7 @@
 #include "device/whole_device_sequences.h"
 #include "lighting/color_view.h"
 #include "platform/system_clock.h"
-#include "qt_window_host.h"
+#include "qt/window/qt_window_host.h"
 #include "sim_socket_transport.h"
 #include "support/file_bytes.h"
 #include "support/kbdsim_process.h"

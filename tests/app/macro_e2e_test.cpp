@@ -17,7 +17,7 @@
 #include "adapters/qt/wired_program.h"
 #include "config/key_table.h"
 #include "keyassign/assignment_compiler.h"
-#include "qt_key_source.h"
+#include "qt/keys/qt_key_source.h"
 #include "support/kbdsim_process.h"
 #include "support/skin_folder_fixture.h"
 

@@ -9,8 +9,8 @@
 #include "hook/keyboard_hook.h"
 #include "macro_dialog/macro_record_dlg.h"
 #include "platform/system_clock.h"
-#include "qt_key_source.h"
-#include "qt_window_host.h"
+#include "qt/keys/qt_key_source.h"
+#include "qt/window/qt_window_host.h"
 #include "support/fake_services.h"
 #include "support/skin_folder_fixture.h"
 

@@ -19,9 +19,9 @@
 
 #include "config/key_rects.h"
 #include "config/lighting_effects.h"
+#include "qt/painting/text_layout_cache.h"
 #include "skin/skin_palette.h"
 #include "skin_catalog.h"
-#include "text_layout_cache.h"
 
 namespace tarsel::skin_art {
 namespace {

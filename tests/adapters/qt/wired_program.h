@@ -16,7 +16,7 @@
 
 #include "app/program.h"
 #include "device/composite_hid_transport.h"
-#include "qt_window_host.h"
+#include "qt/window/qt_window_host.h"
 #include "service/served_program.h"
 #include "sim_socket_transport.h"
 #include "support/event_loop.h"
