@@ -200,8 +200,15 @@ void OpenedKeyboard::WaitWhileInUse() {
   schedule_(kInUseRetry, [weak] {
     auto self = weak.lock();
     if (!self) return;
-    (*self)->inUseRetryPending_ = false;
-    if (!(*self)->link_.IsCommandInterfaceOpen()) (*self)->CompleteArrival();
+    OpenedKeyboard& keyboard = **self;
+    keyboard.inUseRetryPending_ = false;
+    if (keyboard.link_.IsCommandInterfaceOpen()) return;
+    // Held since the start: the start's own read follows, as if it had been free then.
+    if (!keyboard.worker_.Started()) {
+      (void)keyboard.OpenAndStartInitialRead();  // its read ends with WM_DEVICE_STATE_READY
+      return;
+    }
+    keyboard.CompleteArrival();
   });
 }
 

@@ -14,6 +14,7 @@
 #include "adapters/qt/mouse_events.h"
 #include "adapters/qt/wired_program.h"
 #include "config/keymap_file.h"
+#include "posix/keyboard_lock_file.h"
 #include "support/file_bytes.h"
 #include "support/kbdsim_process.h"
 #include "support/skin_folder_fixture.h"
@@ -219,6 +220,25 @@ TEST_F(OwnerEndToEndTest, AWatchIsToldTheKeysAndNeverLaunchesASecondTime) {
   ASSERT_TRUE(RunBesideSimulator([&] { return watch->state() == QProcess::NotRunning; }));
   EXPECT_NE(watch->readAllStandardError().toStdString().find("the running program launches"),
             std::string::npos);
+}
+
+TEST_F(OwnerEndToEndTest, AWindowStartedWhileAScriptHoldsTheKeyboardTakesItOnceFree) {
+  ASSERT_TRUE(keyboard.Ready());
+  // What a tarselctl command holds while it talks to the keyboard.
+  LockAttempt script = TryLockFile(sim.Discovery() / "keyboard.lock", true);
+  ASSERT_TRUE(script.held.Valid());
+  WiredProgram app(program.path(), sim.Discovery(), {.controlSocket = Socket()});
+  EXPECT_TRUE(app.session().KeyboardInUse());
+  EXPECT_FALSE(app.session().CommandInterfacePresent());
+  // In use is no missing keyboard: the window shows, and says so on its card.
+  EXPECT_EQ(app.host().State(), ShowState::Normal);
+  script.held.Reset();
+  ASSERT_TRUE(app.WaitForKeyboard());
+  EXPECT_TRUE(app.session().CommandInterfacePresent());
+  EXPECT_FALSE(app.session().KeyboardInUse());
+  // Once it has the keyboard, scripts go through it.
+  EXPECT_EQ(Tarselctl({"set", "brightness", "20"}).exitCode, 0);
+  EXPECT_EQ(app.config().block.brightness, 20);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "device/composite_hid_transport.h"
 #include "device/link_report_log.h"
 #include "hidapi_transport.h"
+#include "platform/system_clock.h"
 #include "posix/posix_shell.h"
 #include "posix/socket_folder_watch.h"
 #include "qt/dialogs/qt_dialogs.h"
@@ -38,14 +39,13 @@
 #include "qt/program/font_warm_up.h"
 #include "qt/program/old_cache_files.h"
 #include "qt/program/program_options.h"
+#include "qt/program/qt_sdk_hooks.h"
 #include "qt/program/session_bus_warm_up.h"
 #include "qt/program/termination_signals.h"
 #include "qt/settings/qt_settings_reader.h"
 #include "qt/settings/toolkit_translations.h"
 #include "qt/tray/qt_tray.h"
 #include "qt/window/qt_window_host.h"
-#include "platform/system_clock.h"
-#include "qt/program/qt_sdk_hooks.h"
 #include "sdkserver/sdk_service.h"
 #include "service/served_program.h"
 #include "sim_socket_transport.h"
@@ -239,11 +239,12 @@ int main(int argc, char* argv[]) {
   toWatchers = [&served](const std::string& event) { served.OnKeyboardEvent(event); };
   // RGB programs drive the lighting through the same owner, when the user switches it on.
   SystemClock sdkClock;
-  SdkService sdk(served.keyboard(), sdkClock,
-                 QtSdkServiceHooks(tray, desktop.settingsFile,
-                                   QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-                                       .toStdString(),
-                                   ReadLanguage(settings) == Language::Chinese));
+  SdkService sdk(
+      served.keyboard(), sdkClock,
+      QtSdkServiceHooks(
+          tray, desktop.settingsFile,
+          QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString(),
+          ReadLanguage(settings) == Language::Chinese));
   sharing.Target(sdk);
   // The settings are taken without a restart.
   QtFileWatch sdkSettingsWatch;
