@@ -374,16 +374,31 @@ TEST_F(TarselctlTest, AKeyboardInUseIsWaitedForAndPastTheWaitItsHolderIsNamed) {
     EXPECT_EQ(outcome.err, inUse);
     EXPECT_EQ(outcome.out, "");
   }
+  // list still lists the keyboard it found, and says why it has no firmware version.
+  const Outcome listed = Run({"--wait", "0", "list", "--json"});
+  EXPECT_EQ(listed.exitCode, 7);
+  EXPECT_EQ(listed.err, inUse);
+  const auto json = testing::ParseJson(listed.out);
+  ASSERT_TRUE(json.ok()) << json.error << "\n" << listed.out;
+  ASSERT_EQ(json.value["keyboards"].Items().size(), 1u);
+  EXPECT_EQ(json.value["keyboards"][0]["access"].Text(), "failed");
+  EXPECT_TRUE(json.value["keyboards"][0]["firmware"].IsNull());
+  EXPECT_EQ(json.value["keyboards"][0]["problem"].Text() + "\n", inUse.substr(11));
   EXPECT_TRUE(sim_->Log().empty()) << "a report went out without the lock";
   EXPECT_FALSE(fs::exists(programFolder_ / "keymap.bin"));
 
   const auto waiting = Start({"--wait", "2", "set", "brightness", "10"});
+  const auto listing = Start({"--wait", "2", "list"}, false, "list-");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_TRUE(sim_->Log().empty()) << "the command did not wait";
+  EXPECT_TRUE(sim_->Log().empty()) << "the commands did not wait";
   holder.reset();
   const Outcome outcome = Finish(*waiting);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
+  const Outcome list = Finish(*listing, "list-");
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.err, "");
+  EXPECT_NE(list.out.find("  firmware: 1."), std::string::npos) << list.out;
   EXPECT_NE(Run({"read"}).out.find("brightness 10,"), std::string::npos);
 }
 
