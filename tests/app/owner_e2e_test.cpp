@@ -21,7 +21,7 @@
 namespace tarsel::testing {
 namespace {
 
-struct Run {
+struct ToolRun {
   int exitCode = -1;
   std::string out;
   std::string err;
@@ -40,12 +40,12 @@ class OwnerEndToEndTest : public ::testing::Test {
     EXPECT_TRUE(process->waitForStarted(5000));
     return process;
   }
-  static Run Finish(QProcess& process) {
+  static ToolRun Finish(QProcess& process) {
     EXPECT_TRUE(RunBesideSimulator([&] { return process.state() == QProcess::NotRunning; }, 30000));
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
   }
-  Run Tarselctl(const QStringList& args) { return Finish(*Start(args)); }
+  ToolRun Tarselctl(const QStringList& args) { return Finish(*Start(args)); }
 
   DeviceStateBlock KeymapBlock() const {
     auto config = std::make_unique<Configuration>();
@@ -84,7 +84,7 @@ TEST_F(OwnerEndToEndTest, AScriptsChangeShowsInTheWindowAndSurvivesItsNextSave) 
   ASSERT_TRUE(app.WaitForKeyboard());
   ASSERT_NE(app.config().block.brightness, 10);
 
-  const Run set = Tarselctl({"set", "brightness", "10"});
+  const ToolRun set = Tarselctl({"set", "brightness", "10"});
   ASSERT_EQ(set.exitCode, 0) << set.err;
   EXPECT_EQ(app.config().block.brightness, 10);
   EXPECT_EQ(app.config().savedBlock.brightness, 10);
@@ -109,7 +109,7 @@ TEST_F(OwnerEndToEndTest, AScriptsChangeShowsInTheWindowAndSurvivesItsNextSave) 
   EXPECT_EQ(KeymapBlock().brightness, 10);
   EXPECT_EQ(KeymapBlock().effect, 3);
 
-  const Run read = Tarselctl({"read"});
+  const ToolRun read = Tarselctl({"read"});
   ASSERT_EQ(read.exitCode, 0) << read.err;
   EXPECT_NE(read.out.find("effect 3 (Wave)"), std::string::npos) << read.out;
   EXPECT_NE(read.out.find("brightness 10"), std::string::npos) << read.out;
@@ -126,7 +126,7 @@ TEST_F(OwnerEndToEndTest, TheUsersUnsavedEditStaysAndItsSaveSendsOnlyThat) {
   const uint8_t effectHeld = app.config().savedBlock.effect;
   ASSERT_NE(effectHeld, 3);
 
-  const Run set = Tarselctl({"set", "speed", "2", "game-mode", "off"});
+  const ToolRun set = Tarselctl({"set", "speed", "2", "game-mode", "off"});
   ASSERT_EQ(set.exitCode, 0) << set.err;
   // The script's speed is on the keyboard with the effect it had; the window keeps the user's
   // effect beside the new speed.
@@ -174,7 +174,7 @@ TEST_F(OwnerEndToEndTest, ScriptsAndTheWindowsSavesTakeTurnsWithoutCuttingIntoEa
     Click(w, {100, 165});
     Click(w, {100, 173 + (round % 2 + 1) * 20 + 10});  // "Breathing" or "Wave"
     Click(w, {950, 620});
-    const Run run = Finish(*script);
+    const ToolRun run = Finish(*script);
     ASSERT_EQ(run.exitCode, 0) << "round " << round << ": " << run.err;
   }
   // A second script at once: both are served, one after the other.
@@ -185,7 +185,7 @@ TEST_F(OwnerEndToEndTest, ScriptsAndTheWindowsSavesTakeTurnsWithoutCuttingIntoEa
   EXPECT_TRUE(EveryWriteWhole(from));
 
   // Every confirmed write is on the keyboard: it holds what the window believes it holds.
-  const Run read =
+  const ToolRun read =
       Tarselctl({"read", "-o", QString::fromStdString((sim.Root() / "read.bin").string())});
   ASSERT_EQ(read.exitCode, 0) << read.err;
   auto held = std::make_unique<Configuration>();
@@ -201,10 +201,13 @@ TEST_F(OwnerEndToEndTest, AWatchIsToldTheKeysAndNeverLaunchesASecondTime) {
   WiredProgram app(program.path(), sim.Discovery(), {.controlSocket = Socket()});
   ASSERT_TRUE(app.WaitForKeyboard());
   auto watch = Start({"watch", "--launch"});
-  ASSERT_TRUE(RunBesideSimulator(
-      [&] { return QString(watch->readAllStandardOutput()).contains("watching"); }));
-  ASSERT_TRUE(keyboard.Press(0x1B));
+  // Kept whole: the wait asks once more after the loop.
   QByteArray out;
+  ASSERT_TRUE(RunBesideSimulator([&] {
+    out += watch->readAllStandardOutput();
+    return out.contains("watching");
+  }));
+  ASSERT_TRUE(keyboard.Press(0x1B));
   ASSERT_TRUE(RunBesideSimulator([&] {
     out += watch->readAllStandardOutput();
     return out.contains("key 27");
