@@ -8,12 +8,16 @@
 #include <QProcessEnvironment>
 #include <filesystem>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adapters/qt/mouse_events.h"
 #include "adapters/qt/wired_program.h"
 #include "config/keymap_file.h"
+#include "support/factory_configuration.h"
 #include "support/file_bytes.h"
 #include "support/kbdsim_process.h"
 #include "support/skin_folder_fixture.h"
@@ -216,6 +220,113 @@ TEST_F(OwnerEndToEndTest, AWatchIsToldTheKeysAndNeverLaunchesASecondTime) {
   ASSERT_TRUE(RunBesideSimulator([&] { return watch->state() == QProcess::NotRunning; }));
   EXPECT_NE(watch->readAllStandardError().toStdString().find("the running program launches"),
             std::string::npos);
+}
+
+// The first line where two outputs differ, both ways; empty when they do not. The simulator's
+// process id in its socket names is no difference.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  const std::regex pid("a1dd-[0-9]+-");
+  std::istringstream left(std::regex_replace(a, pid, "a1dd-N-"));
+  std::istringstream right(std::regex_replace(b, pid, "a1dd-N-"));
+  std::string l;
+  std::string r;
+  for (int line = 1;; ++line) {
+    const bool moreLeft = static_cast<bool>(std::getline(left, l));
+    const bool moreRight = static_cast<bool>(std::getline(right, r));
+    if (!moreLeft && !moreRight) return "";
+    if (!moreLeft || !moreRight || l != r) {
+      return "line " + std::to_string(line) + ": '" + (moreLeft ? l : "(end)") + "' against '" +
+             (moreRight ? r : "(end)") + "'";
+    }
+  }
+}
+
+// tarselctl prints the same and ends with the same code whether the running program serves it or
+// it opens the keyboard itself: each list of commands runs once beside the program and once
+// without it, each time against a keyboard fresh from the factory and the same keymap.bin.
+TEST_F(OwnerEndToEndTest, TarselctlSaysTheSameThroughTheProgramAsOnItsOwn) {
+  const QString golden = QString::fromStdString(std::string(TARSEL_TEST_DATA_DIR) + "keymap.bin");
+  const std::filesystem::path readFile = sim.Root() / "read.bin";
+  const QString read = QString::fromStdString(readFile.string());
+  struct Scenario {
+    std::string name;
+    std::optional<QStringList> simulator;  // none: no keyboard
+    std::vector<QStringList> commands;
+  } const scenarios[] = {
+      {"a healthy keyboard",
+       QStringList{},
+       {{"list"},
+        {"list", "--json"},
+        {"read"},
+        {"read", "-o", read},
+        {"set", "brightness", "51"},
+        {"set", "brightness", "10"},
+        {"set", "brightness", "10"},
+        {"set", "effect", "wave", "speed", "2"},
+        {"apply", golden},
+        {"apply", golden},
+        {"read"}}},
+      {"a keyboard that confirms nothing",
+       QStringList{"--drop-acks"},
+       {{"set", "win-lock", "on"}, {"apply", golden}, {"read"}}},
+      {"no keyboard",
+       std::nullopt,
+       {{"list"}, {"read"}, {"set", "brightness", "10"}, {"apply", golden}}},
+  };
+  struct Pass {
+    std::vector<ToolRun> runs;
+    std::vector<uint8_t> readFile;  // what read -o wrote
+    std::vector<uint8_t> keymap;    // keymap.bin afterwards
+  };
+  auto config = std::make_unique<Configuration>();
+  MakeFactoryConfiguration(*config);
+  const std::vector<uint8_t> keymap = SerializeKeymap(config->block, config->store);
+  const auto runPass = [&](const Scenario& scenario, bool served) {
+    keyboard.Stop();
+    WriteAll(KeymapFilePath(program.path()), keymap);
+    std::filesystem::remove(readFile);
+    if (scenario.simulator) {
+      QStringList args{"--dir", QString::fromStdString(sim.Discovery().string()), "--log",
+                       QString::fromStdString((sim.Root() / "kbdsim.log").string())};
+      args += *scenario.simulator;
+      std::vector<std::string> options;
+      for (const QString& arg : args) options.push_back(arg.toStdString());
+      EXPECT_TRUE(keyboard.Start(options));
+    }
+    std::unique_ptr<WiredProgram> app;
+    if (served) {
+      app = std::make_unique<WiredProgram>(program.path(), sim.Discovery(),
+                                           WiredProgramOptions{.controlSocket = Socket()});
+      if (scenario.simulator) {
+        EXPECT_TRUE(app->WaitForKeyboard());
+      }
+    }
+    Pass pass;
+    for (const QStringList& command : scenario.commands) pass.runs.push_back(Tarselctl(command));
+    app.reset();
+    pass.readFile = ReadAll(readFile);
+    pass.keymap = ReadAll(KeymapFilePath(program.path()));
+    return pass;
+  };
+  for (const Scenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.name);
+    const Pass served = runPass(scenario, true);
+    const Pass alone = runPass(scenario, false);
+    for (std::size_t i = 0; i < scenario.commands.size(); ++i) {
+      SCOPED_TRACE(scenario.commands[i].join(' ').toStdString());
+      EXPECT_EQ(served.runs[i].exitCode, alone.runs[i].exitCode);
+      EXPECT_EQ(FirstDifference(served.runs[i].out, alone.runs[i].out), "");
+      EXPECT_EQ(served.runs[i].err, alone.runs[i].err);
+    }
+    EXPECT_TRUE(served.readFile == alone.readFile) << "read -o wrote other bytes";
+    // The program keeps keymap.bin's block as the window shows it; the key assignments, where
+    // the program finds what keys launch, follow only what the keyboard took.
+    ASSERT_EQ(served.keymap.size(), sizeof(KeymapFile));
+    ASSERT_EQ(alone.keymap.size(), sizeof(KeymapFile));
+    EXPECT_TRUE(std::equal(served.keymap.begin() + sizeof(DeviceStateBlock), served.keymap.end(),
+                           alone.keymap.begin() + sizeof(DeviceStateBlock)))
+        << "the key assignments in keymap.bin differ";
+  }
 }
 
 }  // namespace
