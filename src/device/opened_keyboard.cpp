@@ -183,8 +183,19 @@ void OpenedKeyboard::WaitWhileInUse() {
   schedule_(kInUseRetry, [weak] {
     auto self = weak.lock();
     if (!self) return;
-    (*self)->inUseRetryPending_ = false;
-    if (!(*self)->link_.IsCommandInterfaceOpen()) (*self)->CompleteArrival();
+    OpenedKeyboard& keyboard = **self;
+    keyboard.inUseRetryPending_ = false;
+    if (keyboard.link_.IsCommandInterfaceOpen()) return;
+    // Held at start-up, the keyboard was never read: it gets the initial read it was put off
+    // from, which takes the keyboard's values whole. The re-read after a replug would keep every
+    // difference from keymap.bin's block (the window's paint tidies some) as the user's edit.
+    if (!keyboard.worker_.Started()) {
+      if (keyboard.OpenAndStartInitialRead() && !keyboard.link_.IsEventInterfaceOpen()) {
+        (void)keyboard.OpenAndStartListener();
+      }
+      return;
+    }
+    keyboard.CompleteArrival();
   });
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -17,9 +18,11 @@
 #include "adapters/qt/mouse_events.h"
 #include "adapters/qt/wired_program.h"
 #include "config/keymap_file.h"
+#include "config/utf_text.h"
 #include "support/factory_configuration.h"
 #include "support/file_bytes.h"
 #include "support/kbdsim_process.h"
+#include "support/lock_holder.h"
 #include "support/skin_folder_fixture.h"
 
 namespace tarsel::testing {
@@ -220,6 +223,42 @@ TEST_F(OwnerEndToEndTest, AWatchIsToldTheKeysAndNeverLaunchesASecondTime) {
   ASSERT_TRUE(RunBesideSimulator([&] { return watch->state() == QProcess::NotRunning; }));
   EXPECT_NE(watch->readAllStandardError().toStdString().find("the running program launches"),
             std::string::npos);
+}
+
+// A window started while another process holds the keyboard shows it in use, not missing, and
+// takes it as soon as it is let go.
+TEST_F(OwnerEndToEndTest, AWindowStartedWhileTheKeyboardIsHeldShowsItInUseAndTakesItWhenFree) {
+  ASSERT_TRUE(keyboard.Ready());
+  auto holder = std::make_unique<LockHolder>(sim.Discovery() / "keyboard.lock", "lock-holder");
+  ASSERT_TRUE(holder->Held());
+  WiredProgram app(program.path(), sim.Discovery(), {.controlSocket = Socket()});
+  const std::u16string inUse = u"Keyboard in use by another program";
+  ASSERT_TRUE(RunBesideSimulator([&] { return app.tray().tip.ends_with(inUse); }))
+      << Utf16ToUtf8(app.tray().tip);
+  EXPECT_TRUE(app.session().KeyboardInUse());
+  EXPECT_TRUE(app.Widget().isVisible()) << "a keyboard in use is no missing keyboard";
+  // Tried again while held, and nothing sent meanwhile.
+  RunBesideSimulator([] { return false; }, 600);
+  EXPECT_TRUE(keyboard.Log().empty());
+  EXPECT_TRUE(app.tray().tip.ends_with(inUse));
+
+  holder.reset();
+  ASSERT_TRUE(app.WaitForKeyboard()) << "the keyboard was not taken once free";
+  // Taken whole, as at a start-up that found it free: nothing of the window's own is left over
+  // it as if the user had changed it.
+  const DeviceStateBlock factory = FactorySettings();
+  EXPECT_EQ(app.config().block.effect, factory.effect);
+  EXPECT_EQ(app.config().block.brightness, factory.brightness);
+  EXPECT_EQ(app.config().block.colorChoice, factory.colorChoice);
+  EXPECT_EQ(std::memcmp(&app.config().block, &app.config().savedBlock, sizeof(DeviceStateBlock)),
+            0);
+  EXPECT_TRUE(RunBesideSimulator([&] { return app.tray().tip.ends_with(u"Keyboard connected"); }))
+      << Utf16ToUtf8(app.tray().tip);
+  EXPECT_FALSE(app.session().KeyboardInUse());
+  // It is the program's now: a script is served.
+  const ToolRun set = Tarselctl({"set", "brightness", "10"});
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_EQ(app.config().block.brightness, 10);
 }
 
 // The first line where two outputs differ, both ways; empty when they do not. The simulator's

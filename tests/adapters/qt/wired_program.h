@@ -93,6 +93,7 @@ class WiredProgram {
   KeyboardSession& session() { return program_->session(); }
   WindowHost& host() { return *program_->app().host(); }
   FakeDialogs& dialogs() { return desktop_.dialogs; }
+  FakeTray& tray() { return desktop_.tray; }
 
  private:
   CompositeHidTransport transport_;
