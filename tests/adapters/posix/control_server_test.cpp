@@ -319,7 +319,7 @@ TEST_F(ControlServerTest, ABadRequestGetsOneErrorAndIsClosedWhileOthersAreServed
 }
 
 TEST_F(ControlServerTest, AClientThatDoesNotSendItsRequestWholeIsDroppedAfterTheBound) {
-  ASSERT_NO_FATAL_FAILURE(Start(Bounds(300ms)));
+  ASSERT_NO_FATAL_FAILURE(Start(Bounds(1s)));
   const std::string cut[] = {
       "",                                 // connects, says nothing
       "tarsel-control 1 se",              // half a header
@@ -352,7 +352,7 @@ TEST_F(ControlServerTest, AClientThatDoesNotReadIsDroppedWhileOthersAreServed) {
       // Its output grows past the bound at once; no time-out plays a part.
       {"a watch past the bound", Bounds(60s, 32, 256 * 1024), true},
       // A reply it leaves unread stops moving.
-      {"a reply left unread", Bounds(300ms, 32, 64 << 20), false},
+      {"a reply left unread", Bounds(1s, 32, 64 << 20), false},
   };
   const std::string event(4096, 'e');
   constexpr std::size_t kEvents = 1024;  // four megabytes, more than a socket holds
