@@ -13,6 +13,7 @@
 #include "config/configuration.h"
 #include "config/key_labels.h"
 #include "config/keymap_file.h"
+#include "control/control_protocol.h"
 #include "device/opened_keyboard.h"
 #include "factory_settings.h"
 #include "keyboard_model.h"
@@ -200,6 +201,34 @@ Bytes SimFrames() {
   return frames;
 }
 
+// What tarselctl sends the running program, back to back as a buffer may hold them: a read, a
+// set with arguments that need escaping, an apply with its payload, a watch.
+Bytes ControlRequests(const Bytes& keymap) {
+  Bytes bytes;
+  const tarsel::ControlRequest requests[] = {
+      {tarsel::ControlKind::Read, {}, {}},
+      {tarsel::ControlKind::Set, {"brightness", "10", "palette", "1", "#FF0000", "a b%"}, {}},
+      {tarsel::ControlKind::Apply, {}, Bytes(keymap.begin(), keymap.begin() + 64)},
+      {tarsel::ControlKind::Watch, {}, {}},
+  };
+  for (const tarsel::ControlRequest& request : requests) {
+    const Bytes encoded = tarsel::EncodeControlRequest(request);
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  }
+  return bytes;
+}
+
+// What the program answers: data lines, an error and result lines.
+Bytes ControlReplies() {
+  const std::string text = tarsel::EncodeReplyLine("firmware", "01070000") +
+                           tarsel::EncodeReplyLine("block", "0a32ff") +
+                           tarsel::EncodeReplyLine("event", "key 27") +
+                           tarsel::EncodeReplyLine("error", "unknown request frob") +
+                           tarsel::EncodeResultLine(3, "the keyboard did not confirm: lighting") +
+                           tarsel::EncodeResultLine(0);
+  return Bytes(text.begin(), text.end());
+}
+
 }  // namespace
 
 // A client's conversation: version, count, controller, a mode, a frame, one LED.
@@ -241,6 +270,8 @@ int main(int argc, char** argv) {
   Write(folder, "input_report_fuzz", "initial_read.bin", InitialReadExchange());
   Write(folder, "sim_frames_fuzz", "frames.bin", SimFrames());
   Write(folder, "sdk_packets_fuzz", "conversation.bin", SdkConversation());
+  Write(folder, "control_request_fuzz", "requests.bin", ControlRequests(keymap));
+  Write(folder, "control_request_fuzz", "replies.txt", ControlReplies());
   const std::string_view apps =
       "Game, two\n# games\nhl2_linux\n/usr/games/supertux2\n\n  steam  \r\n";
   const std::string_view settings =

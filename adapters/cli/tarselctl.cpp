@@ -133,12 +133,13 @@ std::string InUseMessage(const HidOpenProblem& problem) {
 // by opening it here, for the command only.
 struct Route {
   std::optional<ControlConnection> program;  // set: the program serves the command
-  int failure = kExitOk;                     // set: neither; the user was told
+  bool opened = false;                       // the command interface is open here, locked
+  HidOpenProblem problem;                    // neither: why (in use past the wait, or absent)
 };
 
 // Waits (up to --wait) while another process holds the keyboard; a program that starts meanwhile
 // is asked instead.
-Route FindRoute(Context& context, ToolKeyboard& keyboard) {
+Route WaitForKeyboard(Context& context, ToolKeyboard& keyboard) {
   const auto deadline = std::chrono::steady_clock::now() + context.lockWait;
   for (;;) {
     Route route;
@@ -152,18 +153,28 @@ Route FindRoute(Context& context, ToolKeyboard& keyboard) {
         return route;
       }
     }
-    if (keyboard->OpenCommandInterface()) return route;
-    const HidOpenProblem problem = keyboard->CommandOpenProblem();
-    if (!problem.inUse) {
-      route.failure = Fail(context, kExitNoKeyboard, kNoKeyboardMessage);
-      return route;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      route.failure = Fail(context, kExitInUse, InUseMessage(problem));
-      return route;
-    }
+    route.opened = keyboard->OpenCommandInterface();
+    if (route.opened) return route;
+    route.problem = keyboard->CommandOpenProblem();
+    if (!route.problem.inUse || std::chrono::steady_clock::now() >= deadline) return route;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+}
+
+// As WaitForKeyboard; when the keyboard cannot be had the user is told, and the exit code is
+// returned in failure.
+struct FoundRoute {
+  std::optional<ControlConnection> program;
+  int failure = kExitOk;
+};
+
+FoundRoute FindRoute(Context& context, ToolKeyboard& keyboard) {
+  Route route = WaitForKeyboard(context, keyboard);
+  if (route.program || route.opened) return {std::move(route.program), kExitOk};
+  if (route.problem.inUse) {
+    return {std::nullopt, Fail(context, kExitInUse, InUseMessage(route.problem))};
+  }
+  return {std::nullopt, Fail(context, kExitNoKeyboard, kNoKeyboardMessage)};
 }
 
 // Sends request to the program and reads its answer; data lines go to onData. The exit code,
@@ -206,7 +217,7 @@ int ReadChangeWrite(Context& context, Configuration& config, Edit edit,
   DiscardingSink sink;
   ToolKeyboard keyboard(context);
   keyboard->Bind(sink, config);
-  Route route = FindRoute(context, keyboard);
+  FoundRoute route = FindRoute(context, keyboard);
   if (route.program) return AskProgram(context, *route.program, served);
   if (route.failure != kExitOk) return route.failure;
   if (!keyboard->OpenAndStartListener()) return Fail(context, kExitNoKeyboard, kNoKeyboardMessage);
@@ -248,10 +259,10 @@ int RunList(Context& context, const std::vector<std::string>& args) {
     print(std::nullopt);
     return Fail(context, kExitNoKeyboard, "no keyboard found");
   }
-  std::optional<ControlConnection> program;
-  if (listed.commandInterface && !context.env.controlSocket.empty()) {
-    program = ControlConnection::Connect(context.env.controlSocket);
-  }
+  // The firmware read waits for a keyboard another process holds, as every keyboard command does.
+  Route route;
+  if (listed.commandInterface) route = WaitForKeyboard(context, keyboard);
+  std::optional<ControlConnection>& program = route.program;
   if (program) {
     // The program holds the keyboard open; it reads the version.
     listed.access = ListedKeyboard::Access::Open;
@@ -265,14 +276,17 @@ int RunList(Context& context, const std::vector<std::string>& args) {
                             listed.firmware = version;
                           }
                         });
-  } else if (listed.commandInterface && keyboard->OpenCommandInterface()) {
+  } else if (route.opened) {
     listed.access = ListedKeyboard::Access::Open;
     std::array<uint8_t, 4> version{};
     // A keyboard that does not tell its version is listed without one.
     if (keyboard->ReadVersion(version).ok()) listed.firmware = version;
+  } else if (route.problem.inUse) {
+    // Listed as found; that another process holds it past the wait is the failure.
+    listed.problem = InUseMessage(route.problem);
   } else if (listed.commandInterface) {
     // Present but closed to this user is no missing keyboard: say so, and how to open it.
-    const HidOpenProblem problem = keyboard.Transport().DiagnoseOpen(*listed.commandInterface);
+    const HidOpenProblem& problem = route.problem;
     if (problem.permissionDenied) {
       // The transport's words as they are (Fail escapes what a terminal would act on).
       const std::u16string reason =
@@ -287,6 +301,7 @@ int RunList(Context& context, const std::vector<std::string>& args) {
   if (listed.access == ListedKeyboard::Access::Denied) {
     return Fail(context, kExitNoPermission, listed.problem);
   }
+  if (route.problem.inUse) return Fail(context, kExitInUse, listed.problem);
   return kExitOk;
 }
 
@@ -309,7 +324,7 @@ int RunRead(Context& context, const std::vector<std::string>& args) {
   auto config = std::make_unique<Configuration>();
   LoadProgramKeymap(context, *config);
   ToolKeyboard keyboard(context);
-  Route route = FindRoute(context, keyboard);
+  FoundRoute route = FindRoute(context, keyboard);
   if (route.program) {
     bool whole = false;
     const int code = AskProgram(

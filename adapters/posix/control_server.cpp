@@ -281,7 +281,9 @@ void ControlServer::Run() {
     }
 
     if (!inFlight && !queue.empty()) {
-      auto [id, request] = std::move(queue.front());
+      // Named apart, not bound as a pair: clang before 16 cannot capture structured bindings.
+      const uint64_t id = queue.front().first;
+      ControlRequest request = std::move(queue.front().second);
       queue.pop_front();
       inFlight = true;
       std::weak_ptr<Shared> weak = shared_;

@@ -203,9 +203,13 @@ void OpenedKeyboard::WaitWhileInUse() {
     OpenedKeyboard& keyboard = **self;
     keyboard.inUseRetryPending_ = false;
     if (keyboard.link_.IsCommandInterfaceOpen()) return;
-    // Held since the start: the start's own read follows, as if it had been free then.
+    // Held at start-up, the keyboard was never read: it gets the initial read it was put off
+    // from, which takes the keyboard's values whole. The re-read after a replug would keep every
+    // difference from keymap.bin's block (the window's paint tidies some) as the user's edit.
     if (!keyboard.worker_.Started()) {
-      (void)keyboard.OpenAndStartInitialRead();  // its read ends with WM_DEVICE_STATE_READY
+      if (keyboard.OpenAndStartInitialRead() && !keyboard.link_.IsEventInterfaceOpen()) {
+        (void)keyboard.OpenAndStartListener();
+      }
       return;
     }
     keyboard.CompleteArrival();

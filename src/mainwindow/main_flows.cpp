@@ -158,7 +158,11 @@ WriteResult MainFlows::ChangeForClient(const std::function<void(DeviceStateBlock
   // own edits on top.
   config_.block = *live;
   KeepUnsavedEdits(*savedBefore, config_.savedBlock, config_.block);
-  if (store) {
+  // An applied file's key assignments are taken once the keyboard holds its configuration, as
+  // tarselctl on its own does: after a write not confirmed, the keys' host actions stay.
+  const bool held =
+      result.status == WriteStatus::Confirmed || result.status == WriteStatus::NothingToSend;
+  if (store && held) {
     config_.store = *store;
     config_.savedStore = *store;
   }

@@ -6,23 +6,29 @@
 #include <QApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adapters/qt/mouse_events.h"
 #include "adapters/qt/wired_program.h"
 #include "config/keymap_file.h"
-#include "posix/keyboard_lock_file.h"
+#include "config/utf_text.h"
+#include "support/factory_configuration.h"
 #include "support/file_bytes.h"
 #include "support/kbdsim_process.h"
+#include "support/lock_holder.h"
 #include "support/skin_folder_fixture.h"
 
 namespace tarsel::testing {
 namespace {
 
-struct CtlRun {
+struct ToolRun {
   int exitCode = -1;
   std::string out;
   std::string err;
@@ -41,12 +47,12 @@ class OwnerEndToEndTest : public ::testing::Test {
     EXPECT_TRUE(process->waitForStarted(5000));
     return process;
   }
-  static CtlRun Finish(QProcess& process) {
+  static ToolRun Finish(QProcess& process) {
     EXPECT_TRUE(RunBesideSimulator([&] { return process.state() == QProcess::NotRunning; }, 30000));
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
   }
-  CtlRun Tarselctl(const QStringList& args) { return Finish(*Start(args)); }
+  ToolRun Tarselctl(const QStringList& args) { return Finish(*Start(args)); }
 
   DeviceStateBlock KeymapBlock() const {
     auto config = std::make_unique<Configuration>();
@@ -86,7 +92,7 @@ TEST_F(OwnerEndToEndTest, AScriptsChangeShowsInTheWindowAndSurvivesItsNextSave) 
   ASSERT_TRUE(app.WaitForKeyboard());
   ASSERT_NE(app.config().block.brightness, 10);
 
-  const CtlRun set = Tarselctl({"set", "brightness", "10"});
+  const ToolRun set = Tarselctl({"set", "brightness", "10"});
   ASSERT_EQ(set.exitCode, 0) << set.err;
   EXPECT_EQ(app.config().block.brightness, 10);
   EXPECT_EQ(app.config().savedBlock.brightness, 10);
@@ -111,7 +117,7 @@ TEST_F(OwnerEndToEndTest, AScriptsChangeShowsInTheWindowAndSurvivesItsNextSave) 
   EXPECT_EQ(KeymapBlock().brightness, 10);
   EXPECT_EQ(KeymapBlock().effect, 3);
 
-  const CtlRun read = Tarselctl({"read"});
+  const ToolRun read = Tarselctl({"read"});
   ASSERT_EQ(read.exitCode, 0) << read.err;
   EXPECT_NE(read.out.find("effect 3 (Wave)"), std::string::npos) << read.out;
   EXPECT_NE(read.out.find("brightness 10"), std::string::npos) << read.out;
@@ -129,7 +135,7 @@ TEST_F(OwnerEndToEndTest, TheUsersUnsavedEditStaysAndItsSaveSendsOnlyThat) {
   const uint8_t effectHeld = app.config().savedBlock.effect;
   ASSERT_NE(effectHeld, 3);
 
-  const CtlRun set = Tarselctl({"set", "speed", "2", "game-mode", "off"});
+  const ToolRun set = Tarselctl({"set", "speed", "2", "game-mode", "off"});
   ASSERT_EQ(set.exitCode, 0) << set.err;
   // The script's speed is on the keyboard with the effect it had; the window keeps the user's
   // effect beside the new speed.
@@ -178,7 +184,7 @@ TEST_F(OwnerEndToEndTest, ScriptsAndTheWindowsSavesTakeTurnsWithoutCuttingIntoEa
     Click(w, {100, 165});
     Click(w, {100, 173 + (round % 2 + 1) * 20 + 10});  // "Breathing" or "Wave"
     Click(w, {950, 620});
-    const CtlRun run = Finish(*script);
+    const ToolRun run = Finish(*script);
     ASSERT_EQ(run.exitCode, 0) << "round " << round << ": " << run.err;
   }
   // A second script at once: both are served, one after the other.
@@ -189,7 +195,7 @@ TEST_F(OwnerEndToEndTest, ScriptsAndTheWindowsSavesTakeTurnsWithoutCuttingIntoEa
   EXPECT_TRUE(EveryWriteWhole(from));
 
   // Every confirmed write is on the keyboard: it holds what the window believes it holds.
-  const CtlRun read =
+  const ToolRun read =
       Tarselctl({"read", "-o", QString::fromStdString((sim.Root() / "read.bin").string())});
   ASSERT_EQ(read.exitCode, 0) << read.err;
   auto held = std::make_unique<Configuration>();
@@ -206,6 +212,7 @@ TEST_F(OwnerEndToEndTest, AWatchIsToldTheKeysAndNeverLaunchesASecondTime) {
   ASSERT_FALSE(app.ServeProblem()) << *app.ServeProblem();
   ASSERT_TRUE(app.WaitForKeyboard());
   auto watch = Start({"watch", "--launch"});
+  // Kept whole: the wait asks once more after the loop.
   QByteArray out;
   ASSERT_TRUE(RunBesideSimulator([&] {
     out += watch->readAllStandardOutput();
@@ -222,23 +229,147 @@ TEST_F(OwnerEndToEndTest, AWatchIsToldTheKeysAndNeverLaunchesASecondTime) {
             std::string::npos);
 }
 
-TEST_F(OwnerEndToEndTest, AWindowStartedWhileAScriptHoldsTheKeyboardTakesItOnceFree) {
+// A window started while another process holds the keyboard shows it in use, not missing, and
+// takes it as soon as it is let go.
+TEST_F(OwnerEndToEndTest, AWindowStartedWhileTheKeyboardIsHeldShowsItInUseAndTakesItWhenFree) {
   ASSERT_TRUE(keyboard.Ready());
-  // What a tarselctl command holds while it talks to the keyboard.
-  LockAttempt script = TryLockFile(sim.Discovery() / "keyboard.lock", true);
-  ASSERT_TRUE(script.held.Valid());
+  auto holder = std::make_unique<LockHolder>(sim.Discovery() / "keyboard.lock", "lock-holder");
+  ASSERT_TRUE(holder->Held());
   WiredProgram app(program.path(), sim.Discovery(), {.controlSocket = Socket()});
+  const std::u16string inUse = u"Keyboard in use by another program";
+  ASSERT_TRUE(RunBesideSimulator([&] { return app.tray().tip.ends_with(inUse); }))
+      << Utf16ToUtf8(app.tray().tip);
   EXPECT_TRUE(app.session().KeyboardInUse());
-  EXPECT_FALSE(app.session().CommandInterfacePresent());
-  // In use is no missing keyboard: the window shows, and says so on its card.
-  EXPECT_EQ(app.host().State(), ShowState::Normal);
-  script.held.Reset();
-  ASSERT_TRUE(app.WaitForKeyboard());
-  EXPECT_TRUE(app.session().CommandInterfacePresent());
+  EXPECT_TRUE(app.Widget().isVisible()) << "a keyboard in use is no missing keyboard";
+  // Tried again while held, and nothing sent meanwhile.
+  RunBesideSimulator([] { return false; }, 600);
+  EXPECT_TRUE(keyboard.Log().empty());
+  EXPECT_TRUE(app.tray().tip.ends_with(inUse));
+
+  holder.reset();
+  ASSERT_TRUE(app.WaitForKeyboard()) << "the keyboard was not taken once free";
+  // Taken whole, as at a start-up that found it free: nothing of the window's own is left over
+  // it as if the user had changed it.
+  const DeviceStateBlock factory = FactorySettings();
+  EXPECT_EQ(app.config().block.effect, factory.effect);
+  EXPECT_EQ(app.config().block.brightness, factory.brightness);
+  EXPECT_EQ(app.config().block.colorChoice, factory.colorChoice);
+  EXPECT_EQ(std::memcmp(&app.config().block, &app.config().savedBlock, sizeof(DeviceStateBlock)),
+            0);
+  EXPECT_TRUE(RunBesideSimulator([&] { return app.tray().tip.ends_with(u"Keyboard connected"); }))
+      << Utf16ToUtf8(app.tray().tip);
   EXPECT_FALSE(app.session().KeyboardInUse());
-  // Once it has the keyboard, scripts go through it.
-  EXPECT_EQ(Tarselctl({"set", "brightness", "20"}).exitCode, 0);
-  EXPECT_EQ(app.config().block.brightness, 20);
+  // It is the program's now: a script is served.
+  const ToolRun set = Tarselctl({"set", "brightness", "10"});
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_EQ(app.config().block.brightness, 10);
+}
+
+// The first line where two outputs differ, both ways; empty when they do not. The simulator's
+// process id in its socket names is no difference.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  const std::regex pid("a1dd-[0-9]+-");
+  std::istringstream left(std::regex_replace(a, pid, "a1dd-N-"));
+  std::istringstream right(std::regex_replace(b, pid, "a1dd-N-"));
+  std::string l;
+  std::string r;
+  for (int line = 1;; ++line) {
+    const bool moreLeft = static_cast<bool>(std::getline(left, l));
+    const bool moreRight = static_cast<bool>(std::getline(right, r));
+    if (!moreLeft && !moreRight) return "";
+    if (!moreLeft || !moreRight || l != r) {
+      return "line " + std::to_string(line) + ": '" + (moreLeft ? l : "(end)") + "' against '" +
+             (moreRight ? r : "(end)") + "'";
+    }
+  }
+}
+
+// tarselctl prints the same and ends with the same code whether the running program serves it or
+// it opens the keyboard itself: each list of commands runs once beside the program and once
+// without it, each time against a keyboard fresh from the factory and the same keymap.bin.
+TEST_F(OwnerEndToEndTest, TarselctlSaysTheSameThroughTheProgramAsOnItsOwn) {
+  const QString golden = QString::fromStdString(std::string(TARSEL_TEST_DATA_DIR) + "keymap.bin");
+  const std::filesystem::path readFile = sim.Root() / "read.bin";
+  const QString read = QString::fromStdString(readFile.string());
+  struct Scenario {
+    std::string name;
+    std::optional<QStringList> simulator;  // none: no keyboard
+    std::vector<QStringList> commands;
+  } const scenarios[] = {
+      {"a healthy keyboard",
+       QStringList{},
+       {{"list"},
+        {"list", "--json"},
+        {"read"},
+        {"read", "-o", read},
+        {"set", "brightness", "51"},
+        {"set", "brightness", "10"},
+        {"set", "brightness", "10"},
+        {"set", "effect", "wave", "speed", "2"},
+        {"apply", golden},
+        {"apply", golden},
+        {"read"}}},
+      {"a keyboard that confirms nothing",
+       QStringList{"--drop-acks"},
+       {{"set", "win-lock", "on"}, {"apply", golden}, {"read"}}},
+      {"no keyboard",
+       std::nullopt,
+       {{"list"}, {"read"}, {"set", "brightness", "10"}, {"apply", golden}}},
+  };
+  struct Pass {
+    std::vector<ToolRun> runs;
+    std::vector<uint8_t> readFile;  // what read -o wrote
+    std::vector<uint8_t> keymap;    // keymap.bin afterwards
+  };
+  auto config = std::make_unique<Configuration>();
+  MakeFactoryConfiguration(*config);
+  const std::vector<uint8_t> keymap = SerializeKeymap(config->block, config->store);
+  const auto runPass = [&](const Scenario& scenario, bool served) {
+    keyboard.Stop();
+    WriteAll(KeymapFilePath(program.path()), keymap);
+    std::filesystem::remove(readFile);
+    if (scenario.simulator) {
+      QStringList args{"--dir", QString::fromStdString(sim.Discovery().string()), "--log",
+                       QString::fromStdString((sim.Root() / "kbdsim.log").string())};
+      args += *scenario.simulator;
+      std::vector<std::string> options;
+      for (const QString& arg : args) options.push_back(arg.toStdString());
+      EXPECT_TRUE(keyboard.Start(options));
+    }
+    std::unique_ptr<WiredProgram> app;
+    if (served) {
+      app = std::make_unique<WiredProgram>(program.path(), sim.Discovery(),
+                                           WiredProgramOptions{.controlSocket = Socket()});
+      if (scenario.simulator) {
+        EXPECT_TRUE(app->WaitForKeyboard());
+      }
+    }
+    Pass pass;
+    for (const QStringList& command : scenario.commands) pass.runs.push_back(Tarselctl(command));
+    app.reset();
+    pass.readFile = ReadAll(readFile);
+    pass.keymap = ReadAll(KeymapFilePath(program.path()));
+    return pass;
+  };
+  for (const Scenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.name);
+    const Pass served = runPass(scenario, true);
+    const Pass alone = runPass(scenario, false);
+    for (std::size_t i = 0; i < scenario.commands.size(); ++i) {
+      SCOPED_TRACE(scenario.commands[i].join(' ').toStdString());
+      EXPECT_EQ(served.runs[i].exitCode, alone.runs[i].exitCode);
+      EXPECT_EQ(FirstDifference(served.runs[i].out, alone.runs[i].out), "");
+      EXPECT_EQ(served.runs[i].err, alone.runs[i].err);
+    }
+    EXPECT_TRUE(served.readFile == alone.readFile) << "read -o wrote other bytes";
+    // The program keeps keymap.bin's block as the window shows it; the key assignments, where
+    // the program finds what keys launch, follow only what the keyboard took.
+    ASSERT_EQ(served.keymap.size(), sizeof(KeymapFile));
+    ASSERT_EQ(alone.keymap.size(), sizeof(KeymapFile));
+    EXPECT_TRUE(std::equal(served.keymap.begin() + sizeof(DeviceStateBlock), served.keymap.end(),
+                           alone.keymap.begin() + sizeof(DeviceStateBlock)))
+        << "the key assignments in keymap.bin differ";
+  }
 }
 
 }  // namespace

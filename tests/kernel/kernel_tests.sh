@@ -366,7 +366,7 @@ for name in "${cases[@]}"; do
   started=$(date +%s)
   # A case that hangs is a failure of its own, not the end of the run.
   limit=60
-  [ "$name" = window_on_the_kernel_path ] && limit=150
+  [ "$name" = window_on_the_kernel_path ] && limit=180
   timeout -k 5 $limit bash "$0" --case "$name" > "$logs/$name.out" 2>&1
   status=$?
   [ $status -eq 124 ] && echo "timed out after $limit s" >> "$logs/$name.out"

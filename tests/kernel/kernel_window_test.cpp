@@ -1,8 +1,8 @@
 // The window on the kernel's path, inside the guest that scripts/kernel-test boots (as root): the
 // simulator as a USB device, the program under a private X server finding it through hidraw and
 // udev, driven through XTEST. The tests share one program and one simulator and run in order, as
-// a user's session would: the initial read and a Save, unplug and plug, then unplugs in the middle
-// of a read and of a Save.
+// a user's session would: the initial read and a Save, a script served by the window, unplug and
+// plug, then unplugs in the middle of a read and of a Save.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -22,6 +22,7 @@
 #include "screen_picture.h"
 #include "support/event_loop.h"
 #include "support/file_bytes.h"
+#include "support/kbdsim_process.h"
 #include "support/program_sandbox.h"
 // Last: the X headers define macros that clash with names in the headers above.
 #include "xtest_user.h"
@@ -226,6 +227,61 @@ TEST_F(KernelWindowTest, InitialReadAndSaveGoThroughTheKernel) {
   EXPECT_TRUE(t.WaitForQuietLog());
   EXPECT_FALSE(t.user.WindowNamed("Save")) << "the Save was not confirmed";
   EXPECT_NE(ShowKeymap().find("Single W"), std::string::npos);
+}
+
+// A script while the window owns the keyboard over hidraw: tarselctl is served by the program,
+// and one that cannot reach the program finds the keyboard's node locked by it.
+TEST_F(KernelWindowTest, AScriptIsServedByTheWindowThatHoldsTheKeyboardsNode) {
+  Session& t = s();
+  ASSERT_FALSE(t.answering.isNull()) << "needs the session's first test";
+  const fs::path scratch = t.folder.path() / "script";
+  fs::create_directories(scratch);
+  const QString folder = QString::fromStdString(scratch.string());
+  // The lighting commands on the keyboard, with the brightness each sent.
+  const auto brightnessesSent = [&] {
+    std::vector<int> sent;
+    for (const LoggedReport& report : ReadReportLog(t.simLog)) {
+      if (report.kind == "feature-set" && report.bytes.size() > 5 && report.bytes[1] == 0x08 &&
+          report.bytes[2] == 2) {
+        sent.push_back(report.bytes[5]);
+      }
+    }
+    return sent;
+  };
+  const std::size_t before = brightnessesSent().size();
+
+  QProcess set;
+  set.setProcessEnvironment(t.env);
+  set.start(kBin + "tarselctl", {"--program-folder", folder, "set", "brightness", "10"});
+  ASSERT_TRUE(set.waitForFinished(60000));
+  EXPECT_EQ(set.exitCode(), 0) << set.readAllStandardError().toStdString();
+  ASSERT_TRUE(t.WaitForQuietLog());
+  std::vector<int> sent = brightnessesSent();
+  ASSERT_EQ(sent.size(), before + 1) << "the program did not write the script's change";
+  EXPECT_EQ(sent.back(), 10);
+  // The window keeps it as after its own Save.
+  EXPECT_NE(ShowKeymap().find("brightness 10,"), std::string::npos) << ShowKeymap();
+
+  // Without the program's socket, tarselctl tries the keyboard itself: the program holds the
+  // lock on its command interface's node.
+  const fs::path elsewhere = t.folder.path() / "another-runtime";
+  fs::create_directories(elsewhere);
+  fs::permissions(elsewhere, fs::perms::owner_all);
+  QProcessEnvironment env = t.env;
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(elsewhere.string()));
+  QProcess locked;
+  locked.setProcessEnvironment(env);
+  locked.start(kBin + "tarselctl",
+               {"--wait", "0", "--program-folder", folder, "set", "brightness", "20"});
+  ASSERT_TRUE(locked.waitForFinished(60000));
+  const std::string err = locked.readAllStandardError().toStdString();
+  EXPECT_EQ(locked.exitCode(), 7) << err;
+  EXPECT_NE(
+      err.find("keyboard in use by tarsel (pid " + std::to_string(t.program.processId()) + ")"),
+      std::string::npos)
+      << err;
+  EXPECT_TRUE(t.WaitForQuietLog());
+  EXPECT_EQ(brightnessesSent().size(), before + 1) << "a report went out without the lock";
 }
 
 TEST_F(KernelWindowTest, UnplugAndPlugAreSeenAndKeyEventsReachTheLauncher) {

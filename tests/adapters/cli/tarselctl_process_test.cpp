@@ -26,6 +26,7 @@
 #include "support/file_bytes.h"
 #include "support/json_reader.h"
 #include "support/kbdsim_process.h"
+#include "support/lock_holder.h"
 
 namespace tarsel {
 namespace {
@@ -50,21 +51,23 @@ class TarselctlTest : public ::testing::Test {
   }
 
   // Most tests give up on a missing acknowledgement sooner than a user's run would; with
-  // userTimings the run keeps the time-outs it has without options.
-  std::unique_ptr<ChildProcess> Start(std::vector<std::string> args, bool userTimings = false) {
+  // userTimings the run keeps the time-outs it has without options. Runs at the same time have
+  // their own output files, named by run.
+  std::unique_ptr<ChildProcess> Start(std::vector<std::string> args, bool userTimings = false,
+                                      const std::string& run = "") {
     if (!userTimings) args.insert(args.begin(), {"--ack-timeout-ms", "300"});
     args.insert(args.begin(), {TARSELCTL, "--program-folder", programFolder_.string()});
     auto process = std::make_unique<ChildProcess>();
-    EXPECT_TRUE(process->Spawn(args, {{}, OutPath(), ErrPath()}));
+    EXPECT_TRUE(process->Spawn(args, {{}, OutPath(run), ErrPath(run)}));
     return process;
   }
 
-  Outcome Finish(ChildProcess& process) {
+  Outcome Finish(ChildProcess& process, const std::string& run = "") {
     Outcome outcome;
     // Generous: only a bound against a hang on a loaded machine.
     outcome.exitCode = process.WaitExit(std::chrono::seconds(60)).value_or(-1);
-    outcome.out = testing::ReadText(OutPath());
-    outcome.err = testing::ReadText(ErrPath());
+    outcome.out = testing::ReadText(OutPath(run));
+    outcome.err = testing::ReadText(ErrPath(run));
     return outcome;
   }
 
@@ -78,8 +81,10 @@ class TarselctlTest : public ::testing::Test {
     ASSERT_TRUE(sim_->Ready());
   }
 
-  fs::path OutPath() const { return folder_.Root() / "out.txt"; }
-  fs::path ErrPath() const { return folder_.Root() / "err.txt"; }
+  fs::path OutPath(const std::string& run = "") const { return folder_.Root() / (run + "out.txt"); }
+  fs::path ErrPath(const std::string& run = "") const { return folder_.Root() / (run + "err.txt"); }
+  // Where the simulated keyboard's lock is taken.
+  fs::path LockFile() const { return folder_.Discovery() / "keyboard.lock"; }
 
   SimFolder folder_;
   fs::path programFolder_;
@@ -142,6 +147,13 @@ TEST_F(TarselctlTest, BadInputIsRefusedWithOneLineAndTouchesNothing) {
       {{"show", shortFile.string()}, "wrong size, 12 bytes"},
       {{"apply", shortFile.string()}, "wrong size, 12 bytes"},
       {{"read", "-o", (folder_.Root() / "no folder" / "k.bin").string()}, "read: no folder"},
+      {{"--wait", "-1", "read"}, "--wait: expects 0 to 3600 seconds"},
+      {{"--wait", "3601", "read"}, "--wait: expects 0 to 3600 seconds"},
+      {{"--wait", "1.5", "read"}, "--wait: expects 0 to 3600 seconds"},
+      {{"--wait", "", "read"}, "--wait: expects 0 to 3600 seconds"},
+      {{"--wait", "ten", "read"}, "--wait: expects 0 to 3600 seconds"},
+      {{"read", "--wait", "2"}, "read: unexpected argument '--wait'"},
+      {{"--wait"}, "--wait needs a value"},
       // What the user typed comes back escaped, so a message stays on its one line and cannot
       // drive the terminal.
       {{"set", "brightness", "5\n0"}, "bad value '5\\n0' for brightness"},
@@ -387,6 +399,76 @@ TEST_F(TarselctlTest, AWriteCutByAnUnplugSaysTheKeyboardWentAway) {
               "tarselctl: the keyboard went away during the write; not stored: game mode\n");
     EXPECT_FALSE(fs::exists(programFolder_ / "keymap.bin")) << "stored what was not confirmed";
   }
+}
+
+
+// The lock is held from the read to the last write, so the second command reads what the first
+// wrote: both settings share the keyboard's lighting command, and neither undoes the other.
+TEST_F(TarselctlTest, TwoCommandsAtOnceBothSucceedOneAfterTheOther) {
+  StartSim();
+  for (const auto& [brightness, speed] : {std::pair{"20", "3"}, std::pair{"30", "6"}}) {
+    SCOPED_TRACE(brightness);
+    const auto first = Start({"set", "brightness", brightness}, false, "first-");
+    const auto second = Start({"set", "speed", speed}, false, "second-");
+    for (const auto& [process, run] :
+         {std::pair{first.get(), "first-"}, std::pair{second.get(), "second-"}}) {
+      const Outcome outcome = Finish(*process, run);
+      EXPECT_EQ(outcome.exitCode, 0) << run << outcome.err;
+      EXPECT_EQ(outcome.err, "") << run;
+    }
+    const Outcome read = Run({"read"});
+    EXPECT_NE(read.out.find(std::string("brightness ") + brightness + ","), std::string::npos)
+        << read.out;
+    EXPECT_NE(read.out.find(std::string("speed ") + speed + ","), std::string::npos) << read.out;
+  }
+}
+
+// Another process holds the keyboard: past the wait the command says who and leaves the keyboard
+// alone; within the wait it runs once the holder lets go.
+TEST_F(TarselctlTest, AKeyboardInUseIsWaitedForAndPastTheWaitItsHolderIsNamed) {
+  StartSim();
+  auto holder = std::make_unique<testing::LockHolder>(LockFile(), "lock-holder");
+  ASSERT_TRUE(holder->Held());
+  const std::string inUse = "tarselctl: keyboard in use by lock-holder (pid " +
+                            std::to_string(holder->Pid()) +
+                            "); try again when it is done, or give --wait SECONDS\n";
+  for (auto args : std::vector<std::vector<std::string>>{
+           {"--wait", "0", "set", "brightness", "10"},
+           {"--wait", "0", "read"},
+           {"--wait", "0", "apply", (fs::path(TARSEL_TEST_DATA_DIR) / "keymap.bin").string()},
+           {"--wait", "1", "set", "brightness", "10"}}) {
+    SCOPED_TRACE(args[2]);
+    const Outcome outcome = Run(args);
+    EXPECT_EQ(outcome.exitCode, 7);
+    EXPECT_EQ(outcome.err, inUse);
+    EXPECT_EQ(outcome.out, "");
+  }
+  // list still lists the keyboard it found, and says why it has no firmware version.
+  const Outcome listed = Run({"--wait", "0", "list", "--json"});
+  EXPECT_EQ(listed.exitCode, 7);
+  EXPECT_EQ(listed.err, inUse);
+  const auto json = testing::ParseJson(listed.out);
+  ASSERT_TRUE(json.ok()) << json.error << "\n" << listed.out;
+  ASSERT_EQ(json.value["keyboards"].Items().size(), 1u);
+  EXPECT_EQ(json.value["keyboards"][0]["access"].Text(), "failed");
+  EXPECT_TRUE(json.value["keyboards"][0]["firmware"].IsNull());
+  EXPECT_EQ(json.value["keyboards"][0]["problem"].Text() + "\n", inUse.substr(11));
+  EXPECT_TRUE(sim_->Log().empty()) << "a report went out without the lock";
+  EXPECT_FALSE(fs::exists(programFolder_ / "keymap.bin"));
+
+  const auto waiting = Start({"--wait", "2", "set", "brightness", "10"});
+  const auto listing = Start({"--wait", "2", "list"}, false, "list-");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(sim_->Log().empty()) << "the commands did not wait";
+  holder.reset();
+  const Outcome outcome = Finish(*waiting);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  const Outcome list = Finish(*listing, "list-");
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.err, "");
+  EXPECT_NE(list.out.find("  firmware: 1."), std::string::npos) << list.out;
+  EXPECT_NE(Run({"read"}).out.find("brightness 10,"), std::string::npos);
 }
 
 TEST_F(TarselctlTest, UnconfirmedWriteHasItsOwnExitCode) {

@@ -95,6 +95,7 @@ class WiredProgram {
   FakeDialogs& dialogs() { return desktop_.dialogs; }
   // Why the control socket could not be served, when it was asked for and could not.
   const std::optional<std::string>& ServeProblem() const { return serveProblem_; }
+  FakeTray& tray() { return desktop_.tray; }
 
  private:
   CompositeHidTransport transport_;
