@@ -456,8 +456,10 @@ TEST_F(TarselctlTest, AKeyboardInUseIsWaitedForAndPastTheWaitItsHolderIsNamed) {
   EXPECT_TRUE(sim_->Log().empty()) << "a report went out without the lock";
   EXPECT_FALSE(fs::exists(programFolder_ / "keymap.bin"));
 
-  const auto waiting = Start({"--wait", "2", "set", "brightness", "10"});
-  const auto listing = Start({"--wait", "2", "list"}, false, "list-");
+  // Each waits for the holder and then for the other's whole command; a loaded machine stretches
+  // both, so the wait is the default's, not the least that would do on an idle one.
+  const auto waiting = Start({"--wait", "10", "set", "brightness", "10"});
+  const auto listing = Start({"--wait", "10", "list"}, false, "list-");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_TRUE(sim_->Log().empty()) << "the commands did not wait";
   holder.reset();
