@@ -1,6 +1,8 @@
 #include "report_descriptor.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace tarsel {
 namespace {
@@ -26,6 +28,110 @@ struct GlobalState {
   uint8_t reportId = 0;
 };
 
+struct ShortItem {
+  uint8_t type = 0;
+  uint8_t tag = 0;
+  std::size_t size = 0;  // bytes of data: 0, 1, 2 or 4
+  uint32_t value = 0;
+};
+
+// The short item at pos, with pos moved past it; long items are passed over. None at the end of
+// the descriptor, or where it ends inside an item, which info notes as truncated.
+std::optional<ShortItem> NextShortItem(std::span<const uint8_t> descriptor, std::size_t& pos,
+                                       ReportDescriptorInfo& info) {
+  while (pos < descriptor.size() && descriptor[pos] == kLongItemPrefix) {
+    if (pos + 1 >= descriptor.size() || pos + 3 + descriptor[pos + 1] > descriptor.size()) {
+      info.truncated = true;
+      return std::nullopt;
+    }
+    pos += 3 + descriptor[pos + 1];
+  }
+  if (pos >= descriptor.size()) return std::nullopt;
+  const uint8_t prefix = descriptor[pos];
+  ShortItem item;
+  item.size = (prefix & 0x3) == 3 ? 4 : (prefix & 0x3);
+  item.type = (prefix >> 2) & 0x3;
+  item.tag = prefix >> 4;
+  if (pos + 1 + item.size > descriptor.size()) {
+    info.truncated = true;
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < item.size; ++i) {
+    item.value |= uint32_t(descriptor[pos + 1 + i]) << (8 * i);
+  }
+  pos += 1 + item.size;
+  return item;
+}
+
+// What the items read so far have set: the global state and its stack, the usage that names the
+// next collection, and how deep in collections the walk is.
+struct DescriptorState {
+  ReportDescriptorInfo info;
+  GlobalState global;
+  std::vector<GlobalState> pushed;
+  // The first local usage before a collection names it.
+  bool haveUsage = false;
+  uint16_t usage = 0;
+  uint16_t usagePageOfUsage = 0;
+  bool usageHasPage = false;
+  int depth = 0;
+
+  void OnGlobal(const ShortItem& item) {
+    switch (item.tag) {
+      case kGlobalUsagePage:
+        global.usagePage = uint16_t(item.value);
+        break;
+      case kGlobalReportId:
+        global.reportId = uint8_t(item.value);
+        info.usesReportIds = true;
+        break;
+      case kGlobalPush:
+        if (pushed.size() < kMaxPushDepth) pushed.push_back(global);
+        break;
+      case kGlobalPop:
+        if (!pushed.empty()) {
+          global = pushed.back();
+          pushed.pop_back();
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  void OnLocal(const ShortItem& item) {
+    if (item.tag != kLocalUsage || haveUsage) return;
+    haveUsage = true;
+    // A four-byte usage carries its own page in the high half.
+    usage = uint16_t(item.value);
+    usageHasPage = item.size == 4;
+    usagePageOfUsage = uint16_t(item.value >> 16);
+  }
+
+  void OnMain(const ShortItem& item) {
+    if (item.tag == kMainCollection) {
+      if (depth == 0) {
+        TopLevelCollection collection;
+        collection.usagePage = usageHasPage ? usagePageOfUsage : global.usagePage;
+        collection.usage = usage;
+        info.collections.push_back(std::move(collection));
+      }
+      ++depth;
+    } else if (item.tag == kMainEndCollection) {
+      if (depth > 0) --depth;
+    } else if (item.tag == kMainInput && depth > 0 && !info.collections.empty()) {
+      auto& ids = info.collections.back().inputReportIds;
+      if (global.reportId != 0 && std::find(ids.begin(), ids.end(), global.reportId) == ids.end()) {
+        ids.push_back(global.reportId);
+      }
+    }
+    // Local items apply to one main item only.
+    haveUsage = false;
+    usage = 0;
+    usageHasPage = false;
+  }
+};
+
 }  // namespace
 
 bool ReportDescriptorInfo::HasInputReportId(uint8_t reportId) const {
@@ -42,97 +148,24 @@ bool ReportDescriptorInfo::FourthCollectionHasInputReportId(uint8_t reportId) co
 }
 
 ReportDescriptorInfo ParseReportDescriptor(std::span<const uint8_t> descriptor) {
-  ReportDescriptorInfo info;
-  GlobalState global;
-  std::vector<GlobalState> pushed;
-  // The first local usage before a collection names it.
-  bool haveUsage = false;
-  uint16_t usage = 0;
-  uint16_t usagePageOfUsage = 0;
-  bool usageHasPage = false;
-  int depth = 0;
-
+  DescriptorState state;
   std::size_t pos = 0;
-  while (pos < descriptor.size()) {
-    const uint8_t prefix = descriptor[pos];
-    if (prefix == kLongItemPrefix) {
-      if (pos + 1 >= descriptor.size()) {
-        info.truncated = true;
+  while (const std::optional<ShortItem> item = NextShortItem(descriptor, pos, state.info)) {
+    switch (item->type) {
+      case kTypeGlobal:
+        state.OnGlobal(*item);
         break;
-      }
-      const std::size_t length = 3 + descriptor[pos + 1];
-      if (pos + length > descriptor.size()) {
-        info.truncated = true;
+      case kTypeLocal:
+        state.OnLocal(*item);
         break;
-      }
-      pos += length;
-      continue;
-    }
-    const std::size_t size = (prefix & 0x3) == 3 ? 4 : (prefix & 0x3);
-    const uint8_t type = (prefix >> 2) & 0x3;
-    const uint8_t tag = prefix >> 4;
-    if (pos + 1 + size > descriptor.size()) {
-      info.truncated = true;
-      break;
-    }
-    uint32_t value = 0;
-    for (std::size_t i = 0; i < size; ++i) value |= uint32_t(descriptor[pos + 1 + i]) << (8 * i);
-    pos += 1 + size;
-
-    if (type == kTypeGlobal) {
-      switch (tag) {
-        case kGlobalUsagePage:
-          global.usagePage = uint16_t(value);
-          break;
-        case kGlobalReportId:
-          global.reportId = uint8_t(value);
-          info.usesReportIds = true;
-          break;
-        case kGlobalPush:
-          if (pushed.size() < kMaxPushDepth) pushed.push_back(global);
-          break;
-        case kGlobalPop:
-          if (!pushed.empty()) {
-            global = pushed.back();
-            pushed.pop_back();
-          }
-          break;
-        default:
-          break;
-      }
-    } else if (type == kTypeLocal) {
-      if (tag == kLocalUsage && !haveUsage) {
-        haveUsage = true;
-        // A four-byte usage carries its own page in the high half.
-        usage = uint16_t(value);
-        usageHasPage = size == 4;
-        usagePageOfUsage = uint16_t(value >> 16);
-      }
-    } else if (type == kTypeMain) {
-      if (tag == kMainCollection) {
-        if (depth == 0) {
-          TopLevelCollection collection;
-          collection.usagePage = usageHasPage ? usagePageOfUsage : global.usagePage;
-          collection.usage = usage;
-          info.collections.push_back(std::move(collection));
-        }
-        ++depth;
-      } else if (tag == kMainEndCollection) {
-        if (depth > 0) --depth;
-      } else if (tag == kMainInput && depth > 0 && !info.collections.empty()) {
-        auto& ids = info.collections.back().inputReportIds;
-        if (global.reportId != 0 &&
-            std::find(ids.begin(), ids.end(), global.reportId) == ids.end()) {
-          ids.push_back(global.reportId);
-        }
-      }
-      // Local items apply to one main item only.
-      haveUsage = false;
-      usage = 0;
-      usageHasPage = false;
+      case kTypeMain:
+        state.OnMain(*item);
+        break;
+      default:
+        break;
     }
   }
-  return info;
+  return std::move(state.info);
 }
 
 }  // namespace tarsel

@@ -56,9 +56,9 @@ struct PaintRig : testing::MainWindowRig<testing::ProgramFolderWithSkins, QtWind
 };
 
 // What a keyboard in its factory state shows, as the initial read would leave it.
-void LoadFactoryKeyboard(CVelkanDlg& dlg) {
-  testing::MakeFactoryConfiguration(dlg.config());
-  dlg.SetSlidersFromBlock();
+void LoadFactoryKeyboard(PaintRig& rig) {
+  testing::MakeFactoryConfiguration(*rig.config);
+  rig.probe.SetSlidersFromBlock();
 }
 
 // The frames measured. Each puts the window in its state once; the passes then repeat it.
@@ -69,22 +69,22 @@ struct Frame {
 
 const std::vector<Frame>& Frames() {
   static const std::vector<Frame> frames = {
-      {"HelpPanel", [](PaintRig& rig) { rig.dlg.state().helpPanelOpen = true; }},
+      {"HelpPanel", [](PaintRig& rig) { rig.probe.state().helpPanelOpen = true; }},
       // Every key marked as having its own function and one under the pointer: the most
       // highlights this view draws.
       {"KeyAssignmentView",
        [](PaintRig& rig) {
-         LoadFactoryKeyboard(rig.dlg);
-         rig.dlg.state().keyChanged.fill(true);
+         LoadFactoryKeyboard(rig);
+         rig.probe.state().keyChanged.fill(true);
          rig.dlg.OnMouseMove(307 + 30, 211 + 30, false);
        }},
       // DIY1 picked from the effect list, every key coloured, one key under the pointer.
       {"ColourView",
        [](PaintRig& rig) {
-         LoadFactoryKeyboard(rig.dlg);
+         LoadFactoryKeyboard(rig);
          rig.Click(kEffectSelector);
          rig.Click({kEffectSelector.x, kEffectRowTop + kDiy1Row * kEffectRowHeight + 10});
-         DeviceStateBlock& block = rig.dlg.config().block;
+         DeviceStateBlock& block = rig.config->block;
          for (std::size_t k = 0; k < kKeyCount; ++k) {
            SetKeyColor(block, 0, k,
                        {static_cast<uint8_t>(40 + 2 * k), 200, static_cast<uint8_t>(255 - 2 * k)});
@@ -94,7 +94,7 @@ const std::vector<Frame>& Frames() {
       // The effect list open with the pointer over a row.
       {"EffectListOpen",
        [](PaintRig& rig) {
-         LoadFactoryKeyboard(rig.dlg);
+         LoadFactoryKeyboard(rig);
          rig.Click(kEffectSelector);
          rig.dlg.OnMouseMove(kEffectSelector.x, kEffectRowTop + 3 * kEffectRowHeight + 5, false);
        }},

@@ -12,6 +12,24 @@ bool Cancelled(const CancelFlag* cancel) {
   return cancel != nullptr && cancel->load(std::memory_order_acquire);
 }
 
+// What the keyboard confirmed becomes the saved copy; the rest stays to be sent again.
+void SettleSavedBlock(const std::vector<Region>& changed, const DeviceStateBlock& block,
+                      DeviceStateBlock& saved, WriteResult& result) {
+  for (const Region& region : changed) {
+    if (std::find(result.confirmed.begin(), result.confirmed.end(), region) ==
+        result.confirmed.end()) {
+      result.unconfirmed.push_back(region);
+    }
+  }
+  if (result.unconfirmed.empty()) {
+    saved = block;  // TakeSavedBlockCopy
+    result.status = WriteStatus::Confirmed;
+  } else {
+    for (const Region& region : result.confirmed) CopyRegion(block, saved, region);
+    result.status = WriteStatus::NotConfirmed;
+  }
+}
+
 }  // namespace
 
 WholeDeviceSequences::WholeDeviceSequences(DeviceLink& link, Clock& clock, AckFlag& ackFlag,
@@ -124,44 +142,8 @@ WriteResult WholeDeviceSequences::WriteChanges(DeviceStateBlock& block, DeviceSt
   }
   for (const Region& region : changed) {
     if (!ok) break;
-    switch (region.kind) {
-      case RegionKind::Palette: {
-        ackFlag_.Clear();
-        for (std::size_t entry = 0; ok && entry < kPaletteEntries; ++entry) {
-          result.transfer = commands_.SetPaletteColor(block, entry);
-          ok = result.transfer == HidStatus::Ok;
-        }
-        ok = ok && WaitForAck(false);
-        break;
-      }
-      case RegionKind::GameMode:
-        ok = Acknowledged([&] { return commands_.SetGameMode(block); }, false, result.transfer);
-        break;
-      case RegionKind::ReportRate:
-        ok = Acknowledged([&] { return commands_.SetReportRate(block); }, false, result.transfer);
-        break;
-      case RegionKind::ResponseTime:
-        ok = Acknowledged([&] { return commands_.SetResponseTime(block); }, false, result.transfer);
-        break;
-      case RegionKind::KeyMap:
-        ok = Acknowledged([&] { return commands_.WriteKeyMap(block); }, false, result.transfer);
-        break;
-      case RegionKind::KeyEnable:
-        ok = Acknowledged([&] { return commands_.WriteKeyEnable(block); }, false, result.transfer);
-        break;
-      case RegionKind::MacroSlot: {
-        const MacroSlot copy = block.macroSlots[region.index];
-        ok = Acknowledged([&] { return commands_.WriteMacroSlot(copy, region.index); }, false,
-                          result.transfer);
-        break;
-      }
-      case RegionKind::ColorPage:
-        ok = Acknowledged([&] { return commands_.WriteColorPage(block, region.index); }, false,
-                          result.transfer);
-        break;
-      case RegionKind::Lighting:
-        continue;  // sent by the closing lighting command below
-    }
+    if (region.kind == RegionKind::Lighting) continue;  // sent by the closing lighting command
+    ok = SendRegion(block, region, result.transfer);
     if (ok) result.confirmed.push_back(region);
   }
 
@@ -175,20 +157,44 @@ WriteResult WholeDeviceSequences::WriteChanges(DeviceStateBlock& block, DeviceSt
     result.confirmed.push_back(changed.back());
   }
 
-  for (const Region& region : changed) {
-    if (std::find(result.confirmed.begin(), result.confirmed.end(), region) ==
-        result.confirmed.end()) {
-      result.unconfirmed.push_back(region);
-    }
-  }
-  if (result.unconfirmed.empty()) {
-    saved = block;  // TakeSavedBlockCopy
-    result.status = WriteStatus::Confirmed;
-  } else {
-    for (const Region& region : result.confirmed) CopyRegion(block, saved, region);
-    result.status = WriteStatus::NotConfirmed;
-  }
+  SettleSavedBlock(changed, block, saved, result);
   return result;
+}
+
+bool WholeDeviceSequences::SendRegion(DeviceStateBlock& block, const Region& region,
+                                      HidStatus& transfer) {
+  switch (region.kind) {
+    case RegionKind::Palette: {
+      ackFlag_.Clear();
+      bool ok = true;
+      for (std::size_t entry = 0; ok && entry < kPaletteEntries; ++entry) {
+        transfer = commands_.SetPaletteColor(block, entry);
+        ok = transfer == HidStatus::Ok;
+      }
+      return ok && WaitForAck(false);
+    }
+    case RegionKind::GameMode:
+      return Acknowledged([&] { return commands_.SetGameMode(block); }, false, transfer);
+    case RegionKind::ReportRate:
+      return Acknowledged([&] { return commands_.SetReportRate(block); }, false, transfer);
+    case RegionKind::ResponseTime:
+      return Acknowledged([&] { return commands_.SetResponseTime(block); }, false, transfer);
+    case RegionKind::KeyMap:
+      return Acknowledged([&] { return commands_.WriteKeyMap(block); }, false, transfer);
+    case RegionKind::KeyEnable:
+      return Acknowledged([&] { return commands_.WriteKeyEnable(block); }, false, transfer);
+    case RegionKind::MacroSlot: {
+      const MacroSlot copy = block.macroSlots[region.index];
+      return Acknowledged([&] { return commands_.WriteMacroSlot(copy, region.index); }, false,
+                          transfer);
+    }
+    case RegionKind::ColorPage:
+      return Acknowledged([&] { return commands_.WriteColorPage(block, region.index); }, false,
+                          transfer);
+    case RegionKind::Lighting:
+      break;  // only the closing lighting command carries it
+  }
+  return false;
 }
 
 }  // namespace tarsel

@@ -76,6 +76,8 @@ class WholeDeviceSequences {
   template <typename Send>
   bool Acknowledged(Send send, bool pauseBeforeFirstTest, HidStatus& transfer);
   bool WaitForAck(bool pauseBeforeFirstTest);
+  // Sends one changed region and waits for its acknowledgement; false when it was not confirmed.
+  bool SendRegion(DeviceStateBlock& block, const Region& region, HidStatus& transfer);
 
   DeviceLink& link_;
   Clock& clock_;

@@ -1,4 +1,6 @@
 // Click dispatch over the region table and the keyboard picture, and hover.
+#include <optional>
+
 #include "config/lighting_effects.h"
 #include "lighting/color_view.h"
 #include "mainwindow/keyboard_view.h"
@@ -11,6 +13,37 @@ namespace {
 
 uint8_t KeyOrNone(int k) {
   return k < 0 ? kNoKey : static_cast<uint8_t>(k);
+}
+
+// The fold a section header's region opens and closes, or null.
+bool* FoldOf(MainWindowState& state, int region) {
+  switch (region) {
+    case kRegionLightingHeader:
+      return &state.lightingCollapsed;
+    case kRegionGameModeHeader:
+      return &state.gameModeCollapsed;
+    case kRegionResponseTimeHeader:
+      return &state.responseTimeCollapsed;
+    case kRegionReportRateHeader:
+      return &state.reportRateCollapsed;
+    default:
+      return nullptr;
+  }
+}
+
+std::optional<GameModeClick> GameModeClickOf(int region) {
+  switch (region) {
+    case kRegionGameModeOn:
+      return GameModeClick::GameModeOn;
+    case kRegionGameModeOff:
+      return GameModeClick::GameModeOff;
+    case kRegionWinLockOn:
+      return GameModeClick::WinLockOn;
+    case kRegionWinLockOff:
+      return GameModeClick::WinLockOff;
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -26,7 +59,7 @@ void CVelkanDlg::OnClick(int x, int y) {
   if (state.effectListOpen) {
     if (const auto code = ClickEffectList(block, x, y)) {
       state.colorEditView = IsPerKeyEffect(*code);
-      speedSlider_.SetVisible(true);
+      view_.speedSlider().SetVisible(true);
     }
     state.effectListOpen = false;
     state.effectRowHover = kNoRow;
@@ -47,6 +80,39 @@ void CVelkanDlg::OnClick(int x, int y) {
 }
 
 void CVelkanDlg::ActOnRegion(int region) {
+  if (bool* const fold = FoldOf(state_, region)) {
+    *fold = !*fold;
+  } else if (const std::optional<GameModeClick> click = GameModeClickOf(region)) {
+    ApplyGameModeClick(config_.block, *click);
+  } else if (!StartFlow(region)) {
+    ActOnControl(region);
+  }
+  state_.Relayout();
+}
+
+bool CVelkanDlg::StartFlow(int region) {
+  switch (region) {
+    case kRegionMacroManagement:
+      flows_.ManageMacros();
+      return true;
+    case kRegionProfile:
+      flows_.ManageProfiles();
+      return true;
+    case kRegionDefault:
+      flows_.RestoreFactorySettings();
+      return true;
+    case kRegionCancel:
+      flows_.Cancel();
+      return true;
+    case kRegionSave:
+      flows_.Save();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CVelkanDlg::ActOnControl(int region) {
   MainWindowState& state = state_;
   DeviceStateBlock& block = config_.block;
   switch (region) {
@@ -63,8 +129,8 @@ void CVelkanDlg::ActOnRegion(int region) {
       if (!state.lightingCollapsed) {
         state.effectListOpen = true;
         // The list covers both sliders.
-        speedSlider_.SetVisible(false);
-        brightnessSlider_.SetVisible(false);
+        view_.speedSlider().SetVisible(false);
+        view_.brightnessSlider().SetVisible(false);
       }
       break;
     case kRegionDirection1:
@@ -73,47 +139,8 @@ void CVelkanDlg::ActOnRegion(int region) {
     case kRegionDirection4:
       block.direction = DirectionForButton(block.effect, region - kRegionDirection1);
       break;
-    case kRegionMacroManagement:
-      flows_.ManageMacros();
-      break;
-    case kRegionGameModeOn:
-      ApplyGameModeClick(block, GameModeClick::GameModeOn);
-      break;
-    case kRegionGameModeOff:
-      ApplyGameModeClick(block, GameModeClick::GameModeOff);
-      break;
-    case kRegionWinLockOn:
-      ApplyGameModeClick(block, GameModeClick::WinLockOn);
-      break;
-    case kRegionWinLockOff:
-      ApplyGameModeClick(block, GameModeClick::WinLockOff);
-      break;
     case kRegionResponseTime:
       state.responseListOpen = true;
-      break;
-    case kRegionProfile:
-      flows_.ManageProfiles();
-      break;
-    case kRegionDefault:
-      flows_.RestoreFactorySettings();
-      break;
-    case kRegionCancel:
-      flows_.Cancel();
-      break;
-    case kRegionSave:
-      flows_.Save();
-      break;
-    case kRegionLightingHeader:
-      state.lightingCollapsed = !state.lightingCollapsed;
-      break;
-    case kRegionGameModeHeader:
-      state.gameModeCollapsed = !state.gameModeCollapsed;
-      break;
-    case kRegionResponseTimeHeader:
-      state.responseTimeCollapsed = !state.responseTimeCollapsed;
-      break;
-    case kRegionReportRateHeader:
-      state.reportRateCollapsed = !state.reportRateCollapsed;
       break;
     case kRegionKeymapView:
       state.colorEditView = false;
@@ -127,7 +154,14 @@ void CVelkanDlg::ActOnRegion(int region) {
       }
       break;
   }
-  state.Relayout();
+}
+
+void CVelkanDlg::ClickHelpPanel(int x, int y) {
+  state_.helpPanelOpen = false;
+  if (!kHelpPanelArea.Contains(x, y)) return;
+  const int row = (y - kHelpPanelArea.top) / kHelpPanelRowHeight;
+  if (row == 0) OpenHomePage();
+  if (row == 1) LaunchUpdater();
 }
 
 void CVelkanDlg::ClickSwatch(int swatch) {

@@ -6,36 +6,11 @@
 #include "config/lighting_effects.h"
 #include "config/utf_text.h"
 #include "device/keyboard_access_text.h"
-#include "lighting/color_view.h"
-#include "mainwindow/keyboard_view.h"
 #include "platform/messages.h"
-#include "skin/skin_palette.h"
-#include "skin/slider_strip.h"
 
 namespace tarsel {
 
 namespace {
-
-constexpr char16_t kHomePage[] = u"www.brenmor.example";
-
-// Whether a keyboard is connected, drawn at the right of the keyboard card's caption.
-constexpr Point kConnectionLamp{790, 167};
-constexpr Point kConnectionText{806, 164};
-constexpr int kConnectionTextSize = 13;
-
-std::u16string_view ConnectionText(Language language, KeyboardPresence presence) {
-  switch (presence) {
-    case KeyboardPresence::Answering:
-      return Pick(language, u"Keyboard connected", u"键盘已连接");
-    case KeyboardPresence::Silent:
-      return Pick(language, u"Connected, not answering", u"已连接，无响应");
-    case KeyboardPresence::InUse:
-      return Pick(language, u"In use by another program", u"正被其他程序使用");
-    case KeyboardPresence::None:
-      break;
-  }
-  return Pick(language, u"No keyboard connected", u"未连接键盘");
-}
 
 std::u16string TrayTip(Language language, KeyboardPresence presence) {
   // The tip has room for the whole sentence the card shortens.
@@ -46,20 +21,6 @@ std::u16string TrayTip(Language language, KeyboardPresence presence) {
     text = Pick(language, u"Keyboard in use by another program", u"键盘正被其他程序使用");
   }
   return std::u16string(kWindowTitle) + u" \u2014 " + std::u16string(text);
-}
-
-// Slots of lastDrawnSliderPos_.
-int SliderSlot(int controlId) {
-  switch (controlId) {
-    case kSpeedSliderId:
-      return 0;
-    case kBrightnessSliderId:
-      return 1;
-    case kReportRateSliderId:
-      return 2;
-    default:
-      return -1;
-  }
 }
 
 }  // namespace
@@ -80,24 +41,33 @@ DialogOwner CVelkanDlg::Owner() const {
 }
 
 bool CVelkanDlg::OnInitDialog() {
-  // Language and title.
+  SetUpLook();
+  StartDeviceWatch();
+  ResetSections();
+  // keymap.bin must be in the block before the keyboard's values are read over it.
+  LoadFilesAtStartup();
+  const bool keyboardPresent = OpenKeyboard();
+  ShowAtStartup(keyboardPresent);
+  ScheduleFocusFollowing();
+  return true;
+}
+
+void CVelkanDlg::SetUpLook() {
   language_ = ReadLanguage(services_.settings);
   reports_.ShowOn(host_, language_);
   host_->SetTitle(kWindowTitle);
   state_.colorEditView = false;
-  // Sliders at their start places, sized to their track pictures.
-  speedSlider_.Place(28, 303);
-  brightnessSlider_.Place(28, 260);
-  reportRateSlider_.Place(28, 530);
-  // Region table (built with the state), the updater's firmware version.
+  view_.PlaceSliders();
+  // The updater's firmware version, for the prompt after the first read.
   packageVersion_ = ReadVersionFile(services_.resourceFolder);
-  // Skin folder; the window takes the size of its background picture.
+  // The window takes the size of its background picture.
   skinFolder_ = SkinFolder(services_.resourceFolder, language_);
   if (!host_->SizeToBackground()) host_->Resize(kFallbackClientSize);
-  // No key changed, none under the pointer.
   state_.keyChanged.fill(false);
   state_.hoveredKey = kNoKey;
-  // Hot-plug notices reach the UI thread as posted messages.
+}
+
+void CVelkanDlg::StartDeviceWatch() {
   MessageSink& messages = host_->Messages();
   deviceWatchStarted_ = services_.deviceChanges.Start([&messages](DeviceChange change) {
     messages.Post(WM_DEVICECHANGE,
@@ -108,35 +78,39 @@ bool CVelkanDlg::OnInitDialog() {
     busyDialogs_.ShowMessageBox(host_, u"Cannot register for Wdm2 class device notification", u"",
                                 MessageBoxButtons::Ok);
   }
-  // All sections unfolded.
+}
+
+void CVelkanDlg::ResetSections() {
   state_.lightingCollapsed = state_.gameModeCollapsed = false;
   state_.responseTimeCollapsed = state_.reportRateCollapsed = false;
   state_.Relayout();
-  // Slider ranges and start positions.
-  InitSlider(speedSlider_, kSpeedSliderId, 9, std::nullopt);
-  InitSlider(brightnessSlider_, kBrightnessSliderId, 50, 1);
-  InitSlider(reportRateSlider_, kReportRateSliderId, 3, 1);
-  // Macro library and key labels.
+  view_.InitSliders();
+  state_.effectListOpen = state_.responseListOpen = state_.helpPanelOpen = false;
+}
+
+void CVelkanDlg::LoadFilesAtStartup() {
   flows_.LoadMacroLibrary();
   keyLabels_ = KeyLabels::BuildKeyLabels();
-  // No pop-up open.
-  state_.effectListOpen = state_.responseListOpen = state_.helpPanelOpen = false;
-  // keymap.bin must be in the block before the keyboard's values are read over it.
   keymap_.LoadAtStartup();
   // The sliders show what was loaded; left at their start positions, the first paint pass would
   // copy those over the loaded brightness, speed and report rate.
   SetSlidersFromBlock();
-  // The keyboard; without it the window stays hidden behind the tray icon.
-  services_.device.Bind(messages, config_);
+}
+
+bool CVelkanDlg::OpenKeyboard() {
+  services_.device.Bind(host_->Messages(), config_);
   bool keyboardPresent = services_.device.OpenAndStartInitialRead();
   keyboardPresent = services_.device.OpenAndStartListener() && keyboardPresent;
   // A keyboard a script holds for a moment is there: the window shows, and says it is in use.
-  keyboardPresent = keyboardPresent || services_.device.KeyboardInUse();
-  // Tray icon, its tip telling whether the keyboard is connected.
+  return keyboardPresent || services_.device.KeyboardInUse();
+}
+
+void CVelkanDlg::ShowAtStartup(bool keyboardPresent) {
+  // The tray icon's tip tells whether the keyboard is connected.
   keyboardShown_ = Presence();
-  trayAdded_ = services_.tray.Add(TrayTip(language_, keyboardShown_), messages);
-  // Show, unless the keyboard is missing. Without a tray to come back from, a hidden window
-  // would be lost, so say why it is shown instead.
+  trayAdded_ = services_.tray.Add(TrayTip(language_, keyboardShown_), host_->Messages());
+  // Without a tray to come back from, a hidden window would be lost, so say why it is shown
+  // instead.
   if (keyboardPresent) {
     keyboardClosedRun_.Succeeded();
     host_->Show(ShowState::Normal);
@@ -150,15 +124,17 @@ bool CVelkanDlg::OnInitDialog() {
     host_->Show(ShowState::Hidden);
     (void)ReportKeyboardClosedToUser();
   }
+}
+
+void CVelkanDlg::ScheduleFocusFollowing() {
   // Following the focus asks the display server several questions, which cost the first frame
-  // several milliseconds; it starts after that frame, or at once when the window stays hidden.
+  // several milliseconds.
   if (host_->State() == ShowState::Hidden) {
     StartFollowingFocus();
   } else {
     focusAwaitsFrame_ = true;
     host_->StartTimer(kFocusStartTimerId, kFocusStartFallbackMs);
   }
-  return true;
 }
 
 void CVelkanDlg::OnDestroy() {
@@ -174,69 +150,18 @@ void CVelkanDlg::Activate() {
   host_->BringToFront();
 }
 
-void CVelkanDlg::InitSlider(CBitSlider& slider, int id, int maximum, std::optional<int> position) {
-  slider.SetRange(0, maximum);
-  slider.SetLineSize(1);
-  slider.SetPageSize(1);
-  if (position) slider.SetPos(*position, false);
-  slider.SetControlId(id);
-}
-
 SkinSource CVelkanDlg::Skin() const {
   return {skinFolder_.string(), "main.png"};
 }
 
 void CVelkanDlg::OnPaint(Canvas& canvas) {
   state_.Relayout();
-  PaintFixedParts(canvas);
-  tarsel::PaintLightingSection(canvas, config_.block, LightingView(), Sliders());
-  PaintMacroStrip(canvas);
-  performance_.Paint(canvas, config_.block, PerformanceViewState());
-  PaintDropDown(canvas);
-  if (state_.helpPanelOpen) PaintHelpPanel(canvas);
-  // The pass drew every visible slider's strip: that is the position each one shows now, and a
-  // notice for the same position has nothing to redraw.
-  for (CBitSlider* slider : {&speedSlider_, &brightnessSlider_, &reportRateSlider_}) {
-    const int slot = SliderSlot(slider->ControlId());
-    if (slot >= 0 && slider->IsVisible()) lastDrawnSliderPos_[slot] = slider->GetPos();
-  }
+  view_.Paint(canvas, language_, keyboardShown_);
   if (focusAwaitsFrame_) {
     // Runs once this frame is on the screen, not inside the pass.
     focusAwaitsFrame_ = false;
     host_->StartTimer(kFocusStartTimerId, kFocusStartAfterFrameMs);
   }
-}
-
-void CVelkanDlg::PaintFixedParts(Canvas& canvas) {
-  canvas.DrawSkinImage("button-help-normal.png", 936, 5);
-  canvas.DrawSkinImage("button-min-normal.png", 957, 5);
-  canvas.DrawSkinImage("button-close-normal.png", 978, 5);
-  canvas.DrawSkinImage("logo.png", 19, 35);
-  canvas.DrawSkinImage("kb_BK.png", 307, 211);
-  PaintKeyboardOverlay(canvas);
-  canvas.DrawSkinImage("button-cancel-normal.png", 800, 605);
-  canvas.DrawSkinImage("button-cancel-normal.png", 862, 605);
-  canvas.DrawSkinImage("button-save-normal.png", 924, 605);
-  canvas.DrawSkinImage("Config.png", 17, 603);
-  PaintConnection(canvas);
-  const Language language = language_;
-  canvas.DrawSkinText(Pick(language, u"Profile", u"配置"), 45, 610, kMarkTextColour, 16);
-  canvas.DrawSkinText(Pick(language, u"Default", u"恢复"), 810, 612, kLabelTextColour, 16);
-  canvas.DrawSkinText(Pick(language, u"Cancel", u"取消"), 872, 612, kLabelTextColour, 16);
-  if (language == Language::Chinese) {
-    canvas.DrawSkinText(u"保存", 934, 612, kAccentTextColour, 16);
-  } else {
-    canvas.DrawSkinText(u"Save", 938, 612, kAccentTextColour, 16);
-  }
-}
-
-void CVelkanDlg::PaintConnection(Canvas& canvas) {
-  // A hung keyboard is as good as none to the user: the lamp is off.
-  canvas.DrawSkinImage(
-      keyboardShown_ == KeyboardPresence::Answering ? "link-on.png" : "link-off.png",
-      kConnectionLamp.x, kConnectionLamp.y);
-  canvas.DrawSkinText(ConnectionText(language_, keyboardShown_), kConnectionText.x,
-                      kConnectionText.y, kStatusTextColour, kConnectionTextSize);
 }
 
 KeyboardPresence CVelkanDlg::Presence() const {
@@ -255,86 +180,10 @@ void CVelkanDlg::ShowConnection() {
   if (host_) host_->Repaint();
 }
 
-LightingSectionView CVelkanDlg::LightingView() const {
-  const MainWindowState& state = state_;
-  return {language_, state.lightingCollapsed, state.effectListOpen, state.colorEditView,
-          state.effectRowHover};
-}
-
-PerformanceView CVelkanDlg::PerformanceViewState() const {
-  const MainWindowState& state = state_;
-  return {language_,
-          state.gameModeCollapsed,
-          state.responseTimeCollapsed,
-          state.reportRateCollapsed,
-          state.layout.lightingHeight,
-          state.layout.reportRateTop,
-          state.responseRowHover};
-}
-
-LightingSliders CVelkanDlg::Sliders() {
-  return {speedSlider_, brightnessSlider_};
-}
-
-void CVelkanDlg::PaintKeyboardOverlay(Canvas& canvas) {
-  MainWindowState& state = state_;
-  if (!state.colorEditView) {
-    PaintKeyAssignmentView(canvas, state);
-  } else {
-    // Draws nothing unless a DIY effect is the current one.
-    PaintColorView(canvas, config_.block, state.hoveredKey);
-  }
-}
-
-void CVelkanDlg::PaintDropDown(Canvas& canvas) {
-  const MainWindowState& state = state_;
-  if (state.effectListOpen) {
-    PaintEffectList(canvas, LightingView(), Sliders());
-  } else if (state.responseListOpen) {
-    performance_.PaintResponseList(canvas, PerformanceViewState(), speedSlider_, brightnessSlider_);
-  }
-}
-
-void CVelkanDlg::PaintMacroStrip(Canvas& canvas) {
-  const int lightingHeight = state_.layout.lightingHeight;
-  canvas.DrawSkinImage("MacroManagementBK.png", 19, lightingHeight + 110);
-  canvas.DrawSkinImage("MacroButton3.png", 19, lightingHeight + 120);
-  canvas.DrawSkinText(Pick(language_, u"Macro Management", u"宏管理器"), 21, lightingHeight + 122,
-                      kLabelTextColour, 15);
-}
-
-void CVelkanDlg::PaintHelpPanel(Canvas& canvas) {
-  canvas.DrawSkinImage("HelpWindow.png", 830, 22);
-  canvas.DrawSkinText(kHomePage, 850, 25, kHelpTextColour, 15);
-  canvas.DrawSkinText(Pick(language_, u"Update Firmware", u"驱动更新"), 850, 50, kHelpTextColour,
-                      15);
-  canvas.DrawSkinText(u"Ver: 1.0", 850, 75, kHelpTextColour, 15);
-}
-
-CBitSlider* CVelkanDlg::SliderById(int controlId) {
-  switch (controlId) {
-    case kSpeedSliderId:
-      return &speedSlider_;
-    case kBrightnessSliderId:
-      return &brightnessSlider_;
-    case kReportRateSliderId:
-      return &reportRateSlider_;
-    default:
-      return nullptr;
-  }
-}
-
-CBitSlider* CVelkanDlg::SliderAt(int x, int y) {
-  for (CBitSlider* slider : {&speedSlider_, &brightnessSlider_, &reportRateSlider_}) {
-    if (slider->Contains(x, y)) return slider;
-  }
-  return nullptr;
-}
-
 void CVelkanDlg::OnMouseDown(MouseButton button, int x, int y) {
   if (button != MouseButton::Left) return;
   // A press on a slider belongs to the slider, not to the window.
-  if (CBitSlider* slider = SliderAt(x, y); slider && slider->OnMouseDown(x, y)) {
+  if (CBitSlider* slider = view_.SliderAt(x, y); slider && slider->OnMouseDown(x, y)) {
     capturedSlider_ = slider;
     return;
   }
@@ -359,7 +208,7 @@ void CVelkanDlg::OnMouseMove(int x, int y, bool leftButtonDown) {
     return;
   }
   if (!leftButtonDown) state_.dragArmed = false;
-  if (CBitSlider* slider = SliderAt(x, y)) slider->OnMouseMove(x, y);
+  if (CBitSlider* slider = view_.SliderAt(x, y)) slider->OnMouseMove(x, y);
   state_.Relayout();
   if (state_.dragArmed && leftButtonDown && IsDragArea(x, y)) {
     state_.dragArmed = false;
@@ -425,22 +274,7 @@ intptr_t CVelkanDlg::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lPar
 }
 
 void CVelkanDlg::OnSliderChanged(int controlId) {
-  CBitSlider* slider = SliderById(controlId);
-  const int slot = SliderSlot(controlId);
-  if (!slider || slot < 0 || !slider->IsVisible()) return;
-  const int pos = slider->GetPos();
-  if (pos == lastDrawnSliderPos_[slot]) return;
-  lastDrawnSliderPos_[slot] = pos;
-  StoreSliderPosition(*slider, config_.block);
-  if (host_) host_->Repaint();
-}
-
-void CVelkanDlg::SetSlidersFromBlock() {
-  // Every strip drawing copies its slider's position into the block, so a repaint between two
-  // of these would overwrite the fields not yet set with stale positions: set all, then repaint.
-  brightnessSlider_.SetPos(config_.block.brightness, false);
-  speedSlider_.SetPos(config_.block.speed, false);
-  reportRateSlider_.SetPos(config_.block.reportRate, false);
+  if (view_.TakeSliderNotice(controlId) && host_) host_->Repaint();
 }
 
 void CVelkanDlg::OnDeviceStateReady(intptr_t lParam) {
@@ -557,14 +391,6 @@ void CVelkanDlg::CloseFromButton() {
 
 void CVelkanDlg::ExitFromTray() {
   host_->EndDialog(kDialogOk);
-}
-
-void CVelkanDlg::ClickHelpPanel(int x, int y) {
-  state_.helpPanelOpen = false;
-  if (!kHelpPanelArea.Contains(x, y)) return;
-  const int row = (y - kHelpPanelArea.top) / kHelpPanelRowHeight;
-  if (row == 0) OpenHomePage();
-  if (row == 1) LaunchUpdater();
 }
 
 void CVelkanDlg::RunFirmwareCheck() {

@@ -1,8 +1,8 @@
-// CVelkanDlg: the main window, which shows and dispatches. Runs start-up and shutdown, the paint
-// pass, the sliders, the settings panel, the keyboard picture, click dispatch and hover over the
-// region table, the tray and the firmware prompt; the flows of its buttons and dialogs are
-// MainFlows', keymap.bin is KeymapKeeper's, and what it starts on the desktop DesktopActions'.
-// Its code is split by concern: main_window.cpp (life cycle, paint, mouse, messages),
+// CVelkanDlg: the main window, which takes its messages and dispatches. Runs start-up and shutdown,
+// the mouse over the sliders, click dispatch and hover over the region table and the keyboard
+// picture, the tray and the firmware prompt; the picture is MainView's, the flows of its buttons
+// and dialogs are MainFlows', keymap.bin is KeymapKeeper's, and what it starts on the desktop
+// DesktopActions'. Its code is split by concern: main_window.cpp (life cycle, mouse, messages),
 // main_clicks.cpp (click dispatch and hover) and main_focus.cpp (following the focus).
 #pragma once
 
@@ -20,8 +20,6 @@
 #include "config/keymap_file.h"
 #include "config/language.h"
 #include "device/keyboard_session.h"
-#include "lighting/lighting_section.h"
-#include "lighting/performance_sections.h"
 #include "macro/macro_library.h"
 #include "mainwindow/app_services.h"
 #include "mainwindow/busy_dialogs.h"
@@ -30,8 +28,10 @@
 #include "mainwindow/failure_reports.h"
 #include "mainwindow/firmware_version.h"
 #include "mainwindow/flow_view.h"
+#include "mainwindow/keyboard_presence.h"
 #include "mainwindow/keymap_keeper.h"
 #include "mainwindow/main_flows.h"
+#include "mainwindow/main_view.h"
 #include "mainwindow/main_window_state.h"
 #include "platform/window_host.h"
 #include "profiles/focus_switcher.h"
@@ -55,13 +55,9 @@ inline constexpr int kFocusStartTimerId = 0x4653;
 inline constexpr int kFocusStartAfterFrameMs = 100;
 inline constexpr int kFocusStartFallbackMs = 1000;
 
-// What the window and the tray tip say about the keyboard.
-enum class KeyboardPresence : uint8_t {
-  None,       // no keyboard connected
-  Answering,  // connected, and it answers
-  Silent,     // connected, but it leaves requests unanswered
-  InUse,      // connected, but another process holds it for now
-};
+namespace testing {
+class MainWindowProbe;
+}
 
 class CVelkanDlg final : public WindowHandler, private FlowView {
  public:
@@ -97,64 +93,14 @@ class CVelkanDlg final : public WindowHandler, private FlowView {
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
   void OnTimer(int timerId) override;
 
-  // Following the focused application (main_focus.cpp). Starts the focus source; the settings
-  // and the profiles' application lists are read again at every change of the focus, so that
-  // edits of those files count without a restart.
-  void StartFollowingFocus();
-  void StopFollowingFocus();
-  void OnFocusNotice(const FocusedApp& app);
-  // Whether the focus can be followed on this desktop; why not, in the window's language.
-  bool FocusFollowingAvailable() const { return focusStarted_; }
-  std::u16string FocusUnavailableReason() const;
-  bool FollowFocusOn() const;
-  // The tray item: stores FollowFocus and acts on it at once.
-  void SetFollowFocus(bool on);
-  // The tray item: stores SdkServer and acts on it at once; a failure to store is told.
-  void SetSdkSharing(SdkSharing& sharing, bool on);
-  // While one lives, the window counts as busy: no profile switch starts.
-  class BusyScope {
-   public:
-    explicit BusyScope(CVelkanDlg& dlg) : dlg_(dlg) { dlg_.EnterBusy(); }
-    ~BusyScope() { dlg_.LeaveBusy(); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-   private:
-    CVelkanDlg& dlg_;
-  };
-  bool Busy() const { return busyDepth_ > 0; }
-
-  // Minimise and Cancel: hide to the tray, or minimise to the task bar where there is no tray.
-  void HideWindow() override;
-  // Close button: keymap.bin from the saved copy, then end.
-  void CloseFromButton();
-  // Tray "Exit": end without writing any file.
-  void ExitFromTray();
-  // The help panel's rows.
-  void LaunchUpdater() { desktop_.LaunchUpdater(); }
-  void OpenHomePage() { desktop_.OpenHomePage(); }
-  // A click while the help panel is open: its first row opens the home page, its second starts
-  // the updater; any click, on the panel or elsewhere, closes it and does nothing more.
-  void ClickHelpPanel(int x, int y);
-  void RunFirmwareCheck();
-
-  Configuration& config() { return config_; }
-  MainWindowState& state() { return state_; }
-  Language language() const override { return language_; }
+  // For the program's served keyboard, which writes its clients' changes through the flows.
   MainFlows& flows() { return flows_; }
   const std::filesystem::path& programFolder() const { return services_.programFolder; }
-  const std::filesystem::path& skinFolder() const { return skinFolder_; }
-  FirmwareVersion packageVersion() const { return packageVersion_; }
-  const KeyLabels& keyLabels() const override { return *keyLabels_; }
-  CBitSlider& speedSlider() { return speedSlider_; }
-  CBitSlider& brightnessSlider() { return brightnessSlider_; }
-  CBitSlider& reportRateSlider() { return reportRateSlider_; }
-  CBitSlider* SliderById(int controlId);
-  // Call after the block was replaced and before the next paint pass: the pass copies the
-  // sliders' positions into the block.
-  void SetSlidersFromBlock() override;
 
  private:
+  // Tests look inside through it (tests/support).
+  friend class testing::MainWindowProbe;
+
   // Delivers the sliders' notices straight to this window on the UI thread.
   class SelfSink final : public MessageSink {
    public:
@@ -170,17 +116,53 @@ class CVelkanDlg final : public WindowHandler, private FlowView {
     CVelkanDlg& dlg_;
   };
 
+  // While one lives, the window counts as busy: no profile switch starts.
+  class BusyScope {
+   public:
+    explicit BusyScope(CVelkanDlg& dlg) : dlg_(dlg) { dlg_.EnterBusy(); }
+    ~BusyScope() { dlg_.LeaveBusy(); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    CVelkanDlg& dlg_;
+  };
+
+  // The steps of start-up, in their order (main_window.cpp).
+  // Language, title, skin and size; no key marked.
+  void SetUpLook();
+  // Hot-plug notices reach the UI thread as posted messages.
+  void StartDeviceWatch();
+  // All sections unfolded, no pop-up open, the sliders' ranges set.
+  void ResetSections();
+  // The macro library, the key labels and keymap.bin, which the sliders then show.
+  void LoadFilesAtStartup();
+  // Opens the keyboard and starts its reads; true when a keyboard is there.
+  bool OpenKeyboard();
+  // Adds the tray icon, then shows the window or leaves it hidden behind the icon.
+  void ShowAtStartup(bool keyboardPresent);
+  // Following the focus starts after the first frame, or at once when the window stays hidden.
+  void ScheduleFocusFollowing();
+
   // FlowView
   WindowHost& Host() override { return *host_; }
+  DialogOwner Owner() const override;
+  Language language() const override { return language_; }
+  const KeyLabels& keyLabels() const override { return *keyLabels_; }
+  void EnterBusy() override { ++busyDepth_; }
+  void LeaveBusy() override;
   void ForgetFocusProfile() override;
-
-  void OnDeviceStateReady(intptr_t lParam);
+  // Minimise and Cancel: hide to the tray, or minimise to the task bar where there is no tray.
+  void HideWindow() override;
   // Shows whether a keyboard is connected and answers, in the window and in the tray icon's tip,
   // when that changed.
   void ShowConnection() override;
-  KeyboardPresence Presence() const;
-  void PaintConnection(Canvas& canvas);
+  void SetSlidersFromBlock() override { view_.SetSlidersFromBlock(); }
   void FollowEffect(uint8_t effectShown) override;
+
+  // Messages.
+  void OnDeviceStateReady(intptr_t lParam);
+  KeyboardPresence Presence() const;
   void OnTrayNotify(intptr_t mouseMessage);
   void OnNoDeviceNotice(uintptr_t code);
   // A keyboard that is connected but closed to this user is no missing keyboard: says so, with
@@ -188,13 +170,16 @@ class CVelkanDlg final : public WindowHandler, private FlowView {
   bool ReportKeyboardClosedToUser();
   void TellKeyboardClosedToUser(const HidOpenProblem& problem);
   void OnSliderChanged(int controlId);
-  void InitSlider(CBitSlider& slider, int id, int maximum, std::optional<int> position);
-  void PaintFixedParts(Canvas& canvas);
-  void PaintKeyboardOverlay(Canvas& canvas);
-  void PaintMacroStrip(Canvas& canvas);
-  void PaintDropDown(Canvas& canvas);
-  void PaintHelpPanel(Canvas& canvas);
-  CBitSlider* SliderAt(int x, int y);
+  // The tray item: stores SdkServer and acts on it at once; a failure to store is told.
+  void SetSdkSharing(SdkSharing& sharing, bool on);
+  void RunFirmwareCheck();
+  // Close button: keymap.bin from the saved copy, then end.
+  void CloseFromButton();
+  // Tray "Exit": end without writing any file.
+  void ExitFromTray();
+  // The help panel's rows.
+  void LaunchUpdater() { desktop_.LaunchUpdater(); }
+  void OpenHomePage() { desktop_.OpenHomePage(); }
 
   // Click dispatch and hover (main_clicks.cpp).
   // The region under (x, y) with the current folds and effect.
@@ -203,6 +188,13 @@ class CVelkanDlg final : public WindowHandler, private FlowView {
   // under (x, y).
   void OnClick(int x, int y);
   void ActOnRegion(int region);
+  // The buttons that start a flow; false when region is none of them.
+  bool StartFlow(int region);
+  // The window's own buttons and the lighting section's controls.
+  void ActOnControl(int region);
+  // A click while the help panel is open: its first row opens the home page, its second starts
+  // the updater; any click, on the panel or elsewhere, closes it and does nothing more.
+  void ClickHelpPanel(int x, int y);
   void ClickSwatch(int swatch);
   // A click that reached the keyboard picture: key assignment, or a key colour in the colour
   // view.
@@ -212,13 +204,20 @@ class CVelkanDlg final : public WindowHandler, private FlowView {
   bool OnHover(int x, int y);
   // True when a press at (x, y) may move the window (nothing clickable there).
   bool IsDragArea(int x, int y) const;
-  LightingSectionView LightingView() const;
-  PerformanceView PerformanceViewState() const;
-  LightingSliders Sliders();
-  DialogOwner Owner() const override;
 
-  void EnterBusy() override { ++busyDepth_; }
-  void LeaveBusy() override;
+  // Following the focused application (main_focus.cpp). Starts the focus source; the settings
+  // and the profiles' application lists are read again at every change of the focus, so that
+  // edits of those files count without a restart.
+  void StartFollowingFocus();
+  void StopFollowingFocus();
+  void OnFocusNotice(const FocusedApp& app);
+  // Whether the focus can be followed on this desktop; why not, in the window's language.
+  bool FocusFollowingAvailable() const { return focusStarted_; }
+  std::u16string FocusUnavailableReason() const;
+  bool FollowFocusOn() const;
+  // The tray item: stores FollowFocus and acts on it at once.
+  void SetFollowFocus(bool on);
+  bool Busy() const { return busyDepth_ > 0; }
   void TellFocusSwitch(const std::u16string& profile, SwitchOutcome outcome);
   void ReloadFocusFiles();
 
@@ -240,13 +239,8 @@ class CVelkanDlg final : public WindowHandler, private FlowView {
   std::optional<KeyLabels> keyLabels_;
   MainWindowState state_;
   MainFlows flows_;
-  CBitSlider speedSlider_{selfSink_};
-  CBitSlider brightnessSlider_{selfSink_};
-  CBitSlider reportRateSlider_{selfSink_};
-  // What each slider's strip last showed (speed, brightness, report rate), by notice or pass.
-  std::array<int, 3> lastDrawnSliderPos_{};
+  MainView view_{state_, config_.block, selfSink_};
   CBitSlider* capturedSlider_ = nullptr;
-  PerformanceSections performance_{reportRateSlider_};
   uint8_t lastMoveKey_ = kNoKey;  // key under the pointer at the previous mouse move
   bool deviceWatchStarted_ = false;
   bool trayAdded_ = false;

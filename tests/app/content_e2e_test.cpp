@@ -128,7 +128,7 @@ TEST_F(ContentEndToEndTest, SaveOfALightingChangeTheKeyboardDidNotTakeIsReported
   const auto saveDimmer = [](WiredProgram& app) {
     DeviceStateBlock& block = app.config().block;
     block.brightness = static_cast<uint8_t>(block.brightness == 20 ? 30 : 20);
-    app.dlg().SetSlidersFromBlock();
+    app.probe().SetSlidersFromBlock();
     Click(app.Widget(), {950, 620});  // Save
   };
   {
@@ -337,7 +337,7 @@ TEST_F(ContentEndToEndTest, SaveOfAConfigurationDifferingEverywhereReachesTheKey
     ASSERT_FALSE(ChangedRegions(expected->block, app.config().block).empty());
     // Replaced as the profile dialog's Load replaces it.
     app.config().block = expected->block;
-    app.dlg().SetSlidersFromBlock();
+    app.probe().SetSlidersFromBlock();
     Click(app.Widget(), {950, 620});  // Save
     EXPECT_TRUE(app.dialogs().shown.empty()) << "Save did not confirm everything";
     std::string unsaved;
@@ -379,7 +379,7 @@ TEST_F(ContentEndToEndTest, Screenshots) {
       EXPECT_TRUE(w.grab().save(QString::fromStdString(path.string()))) << path;
     };
     // A few keys with their own functions, so that the highlights show.
-    app.dlg().state().keyChanged[42] = app.dlg().state().keyChanged[63] = true;
+    app.probe().state().keyChanged[42] = app.probe().state().keyChanged[63] = true;
     save("keymap-view");
     Click(w, {100, 165});
     SendMouse(w, QEvent::MouseMove, {100, 173 + 3 * 20 + 5}, Qt::NoButton, Qt::NoButton);

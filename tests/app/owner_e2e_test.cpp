@@ -96,7 +96,7 @@ TEST_F(OwnerEndToEndTest, AScriptsChangeShowsInTheWindowAndSurvivesItsNextSave) 
   ASSERT_EQ(set.exitCode, 0) << set.err;
   EXPECT_EQ(app.config().block.brightness, 10);
   EXPECT_EQ(app.config().savedBlock.brightness, 10);
-  EXPECT_EQ(app.dlg().brightnessSlider().GetPos(), 10);
+  EXPECT_EQ(app.probe().brightnessSlider().GetPos(), 10);
   EXPECT_EQ(KeymapBlock().brightness, 10);
 
   // The user picks "Wave" and saves: the keyboard keeps the script's brightness.

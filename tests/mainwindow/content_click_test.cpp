@@ -58,8 +58,8 @@ TEST_F(ContentClickTest, HelpPanelRows) {
 TEST_F(ContentClickTest, EffectListPicksByRowAndTiesColourToTheEffect) {
   block().colorChoice = 3;
   host.Click(100, 165);
-  EXPECT_FALSE(dlg.speedSlider().IsVisible());  // the list covers the sliders
-  host.Click(100, ListRowY(2));                 // Wave
+  EXPECT_FALSE(probe.speedSlider().IsVisible());  // the list covers the sliders
+  host.Click(100, ListRowY(2));                   // Wave
   EXPECT_EQ(block().effect, 3);
   EXPECT_EQ(block().colorChoice, 8);
   EXPECT_FALSE(state().colorEditView);
@@ -103,8 +103,8 @@ TEST_F(ContentClickTest, ResponseTimeListRowsAndItsLastPixelRow) {
 TEST_F(ContentClickTest, HeadersFoldAndTheMacroButtonFollows) {
   host.Click(100, 120);
   EXPECT_TRUE(state().lightingCollapsed);
-  EXPECT_FALSE(dlg.speedSlider().IsVisible());
-  EXPECT_FALSE(dlg.brightnessSlider().IsVisible());
+  EXPECT_FALSE(probe.speedSlider().IsVisible());
+  EXPECT_FALSE(probe.brightnessSlider().IsVisible());
   EXPECT_EQ(host.lastFrame.FindImage("MacroButton3.png")->y, 150);
   host.Click(100, 350);  // where the macro button was
   EXPECT_EQ(dialogPorts.macroRuns, 0);
@@ -114,17 +114,17 @@ TEST_F(ContentClickTest, HeadersFoldAndTheMacroButtonFollows) {
   EXPECT_FALSE(state().lightingCollapsed);
 
   // Folding response time moves the report-rate header and its slider up by 35 pixels.
-  EXPECT_EQ(dlg.reportRateSlider().WindowRect().top, 543);
+  EXPECT_EQ(probe.reportRateSlider().WindowRect().top, 543);
   host.Click(100, 450);
   EXPECT_TRUE(state().responseTimeCollapsed);
   EXPECT_EQ(host.lastFrame.FindText(u"USB Report Rate")->y, 485);
-  EXPECT_EQ(dlg.reportRateSlider().WindowRect().top, 508);
+  EXPECT_EQ(probe.reportRateSlider().WindowRect().top, 508);
 
   // Folding report rate hides its slider and keeps its value.
   const uint8_t rate = block().reportRate;
   host.Click(100, 490);
   EXPECT_TRUE(state().reportRateCollapsed);
-  EXPECT_FALSE(dlg.reportRateSlider().IsVisible());
+  EXPECT_FALSE(probe.reportRateSlider().IsVisible());
   EXPECT_EQ(block().reportRate, rate);
 
   host.Click(100, 400);

@@ -38,7 +38,7 @@ class ContentTest : public ::testing::Test, protected MainWindowRig<TempFolder, 
     host.Repaint();
     device.calls.clear();  // the start-up's own opening of the keyboard
   }
-  MainWindowState& state() { return dlg.state(); }
+  MainWindowState& state() { return probe.state(); }
   DeviceStateBlock& block() { return config->block; }
   std::vector<uint8_t> KeymapBytes() const { return ReadAll(folder.path() / "keymap.bin"); }
   std::vector<uint8_t> Serialized(KeymapSource source) const {

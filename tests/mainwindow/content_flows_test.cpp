@@ -20,8 +20,8 @@ class ContentFlowTest : public ContentTest {
   // Unsaved edits of the lighting, a slider and a key record.
   void Edit() {
     host.Click(100, 165);
-    host.Click(100, 173 + 2 * 20 + 5);  // Wave
-    dlg.brightnessSlider().SetPos(45);  // as a drag would, through WM_SLIDER_CHANGED
+    host.Click(100, 173 + 2 * 20 + 5);    // Wave
+    probe.brightnessSlider().SetPos(45);  // as a drag would, through WM_SLIDER_CHANGED
     config->store.records[5].kind = KindMacro;
     host.Repaint();
     ASSERT_EQ(block().brightness, 45);
@@ -200,7 +200,7 @@ TEST_F(ContentFlowTest, DefaultRestoresReadsBackAndStoresTheFactoryState) {
   EXPECT_FALSE(state().colorEditView);
   EXPECT_TRUE(state().lightingCollapsed && state().gameModeCollapsed &&
               state().responseTimeCollapsed && state().reportRateCollapsed);
-  EXPECT_EQ(dlg.brightnessSlider().GetPos(), 50);
+  EXPECT_EQ(probe.brightnessSlider().GetPos(), 50);
   EXPECT_FALSE(state().keyChanged[5]);
   EXPECT_EQ(block().keyEnable[2], 0x7F);
   EXPECT_EQ(config->store.records[5].kind, KindSingle);

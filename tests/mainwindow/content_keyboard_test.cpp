@@ -104,10 +104,10 @@ TEST_F(ContentKeyboardTest, KeyClickRunsTheDialogOnTheStoredRecordsAndCompilesIt
   const KeyAssignmentRequest& r = dialogPorts.keyRequests[0];
   EXPECT_EQ(r.keyIndex, kA);
   EXPECT_EQ(r.keyCode, 0x41);
-  EXPECT_EQ(r.usage, dlg.keyLabels().UsageOf(0x41));
+  EXPECT_EQ(r.usage, probe.keyLabels().UsageOf(0x41));
   EXPECT_EQ(state().hoveredKey, kA);
 
-  EXPECT_EQ(EntryOf(*config, kA)[2], dlg.keyLabels().UsageOf(0x42));
+  EXPECT_EQ(EntryOf(*config, kA)[2], probe.keyLabels().UsageOf(0x42));
   EXPECT_TRUE(state().keyChanged[kA]);
   const uint8_t bit = KeyTable[kA].enableBit;
   EXPECT_EQ(block().keyEnable[bit / 8] >> (bit % 8) & 1, 0);

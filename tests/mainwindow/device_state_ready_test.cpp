@@ -99,9 +99,9 @@ TEST_F(MainWindowTest, DeviceStateReadyTakesTheReadSetsSlidersAndWritesKeymap) {
   host.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);
 
   EXPECT_EQ(device.calls.back(), "ReadLighting");
-  EXPECT_EQ(dlg.brightnessSlider().GetPos(), 40);
-  EXPECT_EQ(dlg.speedSlider().GetPos(), 6);
-  EXPECT_EQ(dlg.reportRateSlider().GetPos(), 2);
+  EXPECT_EQ(probe.brightnessSlider().GetPos(), 40);
+  EXPECT_EQ(probe.speedSlider().GetPos(), 6);
+  EXPECT_EQ(probe.reportRateSlider().GetPos(), 2);
   EXPECT_GT(host.paintCount, paints);
   auto onDisk = std::make_unique<Configuration>();
   ParseKeymapBytes(ReadAll(Keymap()), onDisk->block, onDisk->store, false);
@@ -117,18 +117,18 @@ TEST_F(MainWindowTest, ARefreshKeepsWhatTheKeyboardHasNotConfirmedUntilASaveDoes
   device.effectRead = 3;
   config->block.reportRate = 2;
   config->block.effect = 5;
-  dlg.SetSlidersFromBlock();
+  probe.SetSlidersFromBlock();
   device.writeStatus = WriteStatus::NotConfirmed;
-  dlg.flows().Save();
+  probe.flows().Save();
   ASSERT_EQ(dialogs.shown.size(), 1u);
 
   host.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);
   EXPECT_EQ(config->block.reportRate, 2);
   EXPECT_EQ(config->block.effect, 5);
-  EXPECT_EQ(dlg.reportRateSlider().GetPos(), 2);
+  EXPECT_EQ(probe.reportRateSlider().GetPos(), 2);
 
   device.writeStatus = WriteStatus::Confirmed;
-  dlg.flows().Save();
+  probe.flows().Save();
   host.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);
   EXPECT_EQ(config->block.reportRate, 0) << "confirmed: the keyboard's own value is read again";
   EXPECT_EQ(config->block.effect, 3);
@@ -153,12 +153,12 @@ TEST_F(MainWindowTest, RefreshSetsTheKeyboardViewFromTheReportedEffect) {
   Start();
   for (const Case& c : cases) {
     config->block.effect = c.shown;
-    dlg.state().colorEditView = c.colourView;
+    probe.state().colorEditView = c.colourView;
     DeviceStateBlock read = config->block;
     read.effect = c.reported;
     device.readBlock = read;
     host.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);
-    EXPECT_EQ(dlg.state().colorEditView, c.expected) << int(c.shown) << " -> " << int(c.reported);
+    EXPECT_EQ(probe.state().colorEditView, c.expected) << int(c.shown) << " -> " << int(c.reported);
   }
 }
 

@@ -84,7 +84,7 @@ TEST_F(FocusFollowTest, ARestedFocusWritesItsProfileAndTheWindowShowsIt) {
   ASSERT_EQ(Writes(), 1);
   EXPECT_EQ(device.written->brightness, 33);
   EXPECT_EQ(config->savedBlock.brightness, 33);
-  EXPECT_EQ(dlg.brightnessSlider().GetPos(), 33);
+  EXPECT_EQ(probe.brightnessSlider().GetPos(), 33);
   // keymap.bin holds what the keyboard holds, as after a Save.
   auto onDisk = std::make_unique<Configuration>();
   ParseKeymapBytes(ReadAll(Keymap()), onDisk->block, onDisk->store, false);
@@ -103,7 +103,7 @@ TEST_F(FocusFollowTest, ARestedFocusWritesItsProfileAndTheWindowShowsIt) {
 
 TEST_F(FocusFollowTest, ABusyWindowOrAnAbsentOrUnpluggedKeyboardDelaysTheSwitch) {
   {
-    const CVelkanDlg::BusyScope busy(dlg);  // a dialog is open
+    const MainWindowProbe::BusyScope busy(dlg);  // a dialog is open
     focus_.Focus(kGame);
     Rest();
     EXPECT_EQ(Writes(), 0);
@@ -235,8 +235,8 @@ TEST(FocusFollowStart, AfterTheFirstFrameOrAtOnceWhenHidden) {
 
 TEST_F(FocusFollowTest, WithoutAFocusSourceTheTrayItemIsDisabledAndSaysWhy) {
   focus_.available = false;
-  dlg.StopFollowingFocus();
-  dlg.StartFollowingFocus();
+  probe.StopFollowingFocus();
+  probe.StartFollowingFocus();
   tray.chooseMenuItem = 1;
   tray.owner->Send(WM_TRAY_NOTIFY, 0, kTrayRightButtonDown);
   EXPECT_EQ(tray.menuItems[1], u"Switch profiles with the focused application (no focus source)");

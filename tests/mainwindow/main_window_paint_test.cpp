@@ -48,19 +48,19 @@ TEST_F(MainWindowPaintTest, FixedPicturesAndLabelsAtTheirPlaces) {
 }
 
 TEST_F(MainWindowPaintTest, FoldingLightingMovesTheMacroStripUp) {
-  EXPECT_TRUE(dlg.state().regions.Contains(kRegionMacroManagement, 100, 350));
-  dlg.state().lightingCollapsed = true;
-  dlg.state().Relayout();
-  const SkinRegion* macro = dlg.state().regions.Find(kRegionMacroManagement);
+  EXPECT_TRUE(probe.state().regions.Contains(kRegionMacroManagement, 100, 350));
+  probe.state().lightingCollapsed = true;
+  probe.state().Relayout();
+  const SkinRegion* macro = probe.state().regions.Find(kRegionMacroManagement);
   ASSERT_NE(macro, nullptr);
   EXPECT_EQ(macro->rect, (Rect{19, 150, 259, 168}));
-  EXPECT_EQ(MainHitTest(dlg.state(), config->block.effect, 100, 350), kRegionNone);
-  EXPECT_EQ(dlg.state().regions.Find(8), nullptr);
-  EXPECT_EQ(dlg.state().regions.Find(13), nullptr);
+  EXPECT_EQ(MainHitTest(probe.state(), config->block.effect, 100, 350), kRegionNone);
+  EXPECT_EQ(probe.state().regions.Find(8), nullptr);
+  EXPECT_EQ(probe.state().regions.Find(13), nullptr);
 
-  dlg.state().responseTimeCollapsed = true;
-  dlg.state().Relayout();
-  EXPECT_EQ(dlg.state().layout.reportRateTop, 30 + 220 + 40);
+  probe.state().responseTimeCollapsed = true;
+  probe.state().Relayout();
+  EXPECT_EQ(probe.state().layout.reportRateTop, 30 + 220 + 40);
   host.Repaint();
   EXPECT_EQ(host.lastFrame.FindImage("MacroButton3.png")->y, 150);
 }
@@ -96,7 +96,7 @@ TEST_F(MainWindowPaintTest, DraggingASliderEditsTheBlockAndRepaints) {
   // The wheel changes nothing.
   dlg.OnMouseWheel(100, 265, 120);
   EXPECT_EQ(config->block.brightness, 50);
-  EXPECT_EQ(dlg.brightnessSlider().GetPos(), 50);
+  EXPECT_EQ(probe.brightnessSlider().GetPos(), 50);
 }
 
 TEST_F(MainWindowPaintTest, LosingTheFocusRepaintsOnlyToLetGoOfAHeldSlider) {
@@ -127,7 +127,7 @@ TEST_F(MainWindowPaintTest, SliderMovedToWhereAFullPassLastDrewItRepaintsAndStor
   EXPECT_EQ(config->block.brightness, 0);
   press(30);
   config->block.brightness = 0;  // as Cancel does: the block reverts and the sliders follow it
-  dlg.SetSlidersFromBlock();
+  probe.SetSlidersFromBlock();
   host.Repaint();
 
   const int paints = host.paintCount;
@@ -135,13 +135,13 @@ TEST_F(MainWindowPaintTest, SliderMovedToWhereAFullPassLastDrewItRepaintsAndStor
   EXPECT_EQ(config->block.brightness, 30);
   EXPECT_GT(host.paintCount, paints);
   // The brightness strip's thumb (the speed strip below draws one too).
-  const Rect track = dlg.brightnessSlider().WindowRect();
+  const Rect track = probe.brightnessSlider().WindowRect();
   const std::vector<DrawCall>& calls = host.lastFrame.calls;
   const auto thumb = std::find_if(calls.begin(), calls.end(), [&](const DrawCall& c) {
     return c.name == "Thumb.png" && c.y >= track.top && c.y <= track.bottom;
   });
   ASSERT_NE(thumb, calls.end());
-  EXPECT_EQ(thumb->x, 28 + dlg.brightnessSlider().ThumbDrawPosition().x);
+  EXPECT_EQ(thumb->x, 28 + probe.brightnessSlider().ThumbDrawPosition().x);
 }
 
 }  // namespace

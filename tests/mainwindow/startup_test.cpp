@@ -39,14 +39,14 @@ TEST_F(MainWindowTest, KeymapIsInTheBlockBeforeTheKeyboardIsRead) {
   EXPECT_EQ(host.title, u"Tarsel Gaming Keyboard");
   EXPECT_EQ(host.state, ShowState::Normal);
   EXPECT_EQ(host.clientSize, (Size{1000, 645}));
-  EXPECT_EQ(dlg.brightnessSlider().RangeMax(), 50);
-  EXPECT_EQ(dlg.speedSlider().RangeMax(), 9);
-  EXPECT_EQ(dlg.reportRateSlider().RangeMax(), 3);
-  EXPECT_EQ(dlg.reportRateSlider().ControlId(), kReportRateSliderId);
+  EXPECT_EQ(probe.brightnessSlider().RangeMax(), 50);
+  EXPECT_EQ(probe.speedSlider().RangeMax(), 9);
+  EXPECT_EQ(probe.reportRateSlider().RangeMax(), 3);
+  EXPECT_EQ(probe.reportRateSlider().ControlId(), kReportRateSliderId);
   EXPECT_TRUE(dialogs.shown.empty());
 
   // The sliders show the loaded values, so painting keeps them in the block.
-  EXPECT_EQ(dlg.brightnessSlider().GetPos(), 33);
+  EXPECT_EQ(probe.brightnessSlider().GetPos(), 33);
   host.Repaint();
   EXPECT_EQ(config->block.brightness, 33);
 }

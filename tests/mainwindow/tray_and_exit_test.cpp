@@ -20,14 +20,14 @@ namespace {
 
 TEST_F(MainWindowTest, TrayDoubleClickShowsWindowOnlyWithKeyboard) {
   Start();
-  dlg.HideWindow();
+  probe.HideWindow();
   ASSERT_EQ(host.state, ShowState::Hidden);
   tray.owner->Send(WM_TRAY_NOTIFY, 0, kTrayLeftDoubleClick);
   EXPECT_EQ(host.state, ShowState::Normal);
   EXPECT_TRUE(tray.balloons.empty());
 
   // Unplugged: a hidden window stays hidden and the balloon says why.
-  dlg.HideWindow();
+  probe.HideWindow();
   device.commandOpen = false;
   tray.owner->Send(WM_TRAY_NOTIFY, 0, kTrayLeftDoubleClick);
   EXPECT_EQ(host.state, ShowState::Hidden);
@@ -188,7 +188,7 @@ TEST_F(MainWindowTest, KeyAssignmentsAnotherProgramStoredAreTakenNotWrittenOver)
   EXPECT_EQ(shell.opened[0].second / shell.opened[0].first, "/home/user/game.sh");
 
   host.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);  // a refresh saves keymap.bin
-  dlg.flows().Cancel();                               // back to the saved state, and saved again
+  probe.flows().Cancel();                             // back to the saved state, and saved again
   auto onDisk = std::make_unique<Configuration>();
   ParseKeymapBytes(ReadAll(Keymap()), onDisk->block, onDisk->store, false);
   EXPECT_EQ(RecordPath(onDisk->store.records[200]), u"/home/user/game.sh");
@@ -213,9 +213,9 @@ TEST_F(MainWindowTest, LaunchesThatFailAreToldOncePerRunOfFailures) {
       {"host action", [&](bool works) { shell.works = works; },
        [&] { dlg.OnMessage(WM_HOST_ACTION_KEY, 0x70, 0); },
        u"The action of this key could not be carried out: /home/user/game.sh"},
-      {"home page", [&](bool works) { launcher.works = works; }, [&] { dlg.OpenHomePage(); },
+      {"home page", [&](bool works) { launcher.works = works; }, [&] { probe.OpenHomePage(); },
        u"The home page could not be opened: "},
-      {"updater", [&](bool works) { launcher.works = works; }, [&] { dlg.LaunchUpdater(); },
+      {"updater", [&](bool works) { launcher.works = works; }, [&] { probe.LaunchUpdater(); },
        u"The updater could not be started: "},
   };
   for (const Case& c : cases) {
@@ -239,11 +239,11 @@ TEST_F(MainWindowTest, LaunchesThatFailAreToldOncePerRunOfFailures) {
 TEST_F(MainWindowTest, HelpPanelClosesOnNextClickWithoutActing) {
   Start();
   host.Click(940, 10);
-  EXPECT_TRUE(dlg.state().helpPanelOpen);
+  EXPECT_TRUE(probe.state().helpPanelOpen);
   EXPECT_NE(host.lastFrame.FindImage("HelpWindow.png"), nullptr);
   EXPECT_NE(host.lastFrame.FindText(u"Update Firmware"), nullptr);
   host.Click(985, 12);  // the close button, but the click only closes the panel
-  EXPECT_FALSE(dlg.state().helpPanelOpen);
+  EXPECT_FALSE(probe.state().helpPanelOpen);
   EXPECT_FALSE(host.endResult);
   EXPECT_EQ(host.lastFrame.FindImage("HelpWindow.png"), nullptr);
 

@@ -14,6 +14,7 @@
 #include "support/fake_app_services.h"
 #include "support/fake_dialog_ports.h"
 #include "support/fake_keyboard_session.h"
+#include "support/main_window_probe.h"
 
 namespace tarsel::testing {
 
@@ -31,6 +32,8 @@ struct MainWindowRig : FakeServices {
   std::unique_ptr<MacroLibrary> library = std::make_unique<MacroLibrary>();
   FakeMainDialogs dialogPorts;
   CVelkanDlg dlg;
+  // What tests look at inside the window.
+  MainWindowProbe probe{dlg};
 };
 
 }  // namespace tarsel::testing

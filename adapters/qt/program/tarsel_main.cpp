@@ -6,9 +6,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -107,13 +109,10 @@ constexpr char kHelp[] =
     "\n"
     "Start at login: the tray menu, or `tarselctl autostart on|off`.\n";
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-  // Read before the toolkit starts, so that help and a mistyped option are answered without a
-  // display; the toolkit's own options pass through to it.
-  const auto parsed = tarsel::ParseProgramOptions(
-      std::span<const char* const>(argv + 1, static_cast<std::size_t>(std::max(argc - 1, 0))));
+// Help, the version and a mistyped option are answered without a display: the exit code, or none
+// when the program is to run.
+std::optional<int> AnswerWithoutToolkit(
+    const std::variant<tarsel::ProgramOptions, tarsel::OptionProblem>& parsed) {
   if (const auto* problem = std::get_if<tarsel::OptionProblem>(&parsed)) {
     std::fprintf(stderr, "tarsel: %s\n", problem->message.c_str());
     return 2;
@@ -127,13 +126,88 @@ int main(int argc, char* argv[]) {
     std::printf("tarsel %s\n", tarsel::kTarselVersion);
     return 0;
   }
-  QApplication app(argc, argv);
-  const std::optional<std::string> reportLogPath = options.reportLogPath;
+  return std::nullopt;
+}
+
+void NameTheApplication() {
   QApplication::setApplicationName(QStringLiteral("Tarsel Gaming Keyboard"));
   // Ties the window to its installed desktop entry (icon and name on the desktop).
   QApplication::setDesktopFileName(QStringLiteral("com.brenmor.tarsel"));
   // The window hides to the tray; only the main window's end ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
+}
+
+// Real keyboards first, then the simulator; returns the simulator's socket folder.
+std::string AddTransports(tarsel::CompositeHidTransport& transport) {
+  transport.Add(std::make_unique<tarsel::HidapiTransport>());
+  auto simulator = std::make_unique<tarsel::SimSocketTransport>();
+  std::string simulatorFolder = simulator->Folder();
+  transport.Add(std::move(simulator));
+  return simulatorFolder;
+}
+
+// Message boxes and the file and colour pickers speak the window's language.
+void InstallToolkitTranslations(tarsel::ToolkitTranslations& texts,
+                                const tarsel::QtSettingsReader& settings) {
+  if (!texts.Install(tarsel::ReadLanguage(settings))) {
+    std::fputs(
+        "tarsel: the toolkit's Chinese translations are missing (Debian package "
+        "qt6-translations-l10n); dialog buttons stay in English\n",
+        stderr);
+  }
+}
+
+// The folders of the data files and the skins, the data folder made; none, told on stderr, when
+// there is no home folder.
+std::optional<tarsel::ProgramFolders> PrepareProgramFolders() {
+  tarsel::ProgramFolders folders = tarsel::FindProgramFolders();
+  if (folders.data.empty()) {
+    // Never fall back to the working directory for the user's files.
+    std::fputs("tarsel: no home folder for the data files: set HOME or XDG_DATA_HOME\n", stderr);
+    return std::nullopt;
+  }
+  if (const int error = tarsel::PrepareDataFolder(folders); error != 0) {
+    // The window still runs; each failed save of a data file is told there too.
+    std::fprintf(stderr, "tarsel: cannot create the data folder %s: %s\n", folders.data.c_str(),
+                 std::strerror(error));
+  }
+  return folders;
+}
+
+// The file the settings store reads Language from; FollowFocus sits beside it.
+std::filesystem::path SettingsFilePath() {
+  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brenmor"))
+      .fileName()
+      .toStdString();
+}
+
+void ScheduleOnUiThread(std::chrono::milliseconds delay, std::function<void()> task) {
+  QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
+}
+
+void PostToUiThread(std::function<void()> task) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+}
+
+// Open dialogs end (as cancelled) before the window's end, which waits for their loops.
+void CloseModalDialogs() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isModal() && w->isVisible()) w->close();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // Read before the toolkit starts, so that help and a mistyped option are answered without a
+  // display; the toolkit's own options pass through to it.
+  const auto parsed = tarsel::ParseProgramOptions(
+      std::span<const char* const>(argv + 1, static_cast<std::size_t>(std::max(argc - 1, 0))));
+  if (const std::optional<int> exitCode = AnswerWithoutToolkit(parsed)) return *exitCode;
+  const tarsel::ProgramOptions& options = std::get<tarsel::ProgramOptions>(parsed);
+  QApplication app(argc, argv);
+  const std::optional<std::string> reportLogPath = options.reportLogPath;
+  NameTheApplication();
   using namespace tarsel;
   const UserEnvironment userEnvironment = ReadUserEnvironment();
   // The first frame draws its labels: have the fonts loaded by then, on the second core.
@@ -142,12 +216,8 @@ int main(int argc, char* argv[]) {
   const std::jthread busWarmUp = StartSessionBusWarmUp();
   RemoveOldCacheFiles(UserCacheHome(userEnvironment));
 
-  // Real keyboards first, then the simulator.
   CompositeHidTransport transport;
-  transport.Add(std::make_unique<HidapiTransport>());
-  auto simulator = std::make_unique<SimSocketTransport>();
-  const std::string simulatorFolder = simulator->Folder();
-  transport.Add(std::move(simulator));
+  const std::string simulatorFolder = AddTransports(transport);
   LinkReportLog reportLog("tarsel", std::cerr);
 
   QtWindowFactory windows;
@@ -156,14 +226,8 @@ int main(int argc, char* argv[]) {
   PosixShell shell;
   QtLauncher launcher;
   QtSettingsReader settings;
-  // Message boxes and the file and colour pickers speak the window's language.
   ToolkitTranslations toolkitTexts;
-  if (!toolkitTexts.Install(ReadLanguage(settings))) {
-    std::fputs(
-        "tarsel: the toolkit's Chinese translations are missing (Debian package "
-        "qt6-translations-l10n); dialog buttons stay in English\n",
-        stderr);
-  }
+  InstallToolkitTranslations(toolkitTexts, settings);
   LocalSocketInstanceGuard instanceGuard;
   // Made once the program runs (below); the instance is claimed inside the window's start.
   std::function<void()> startServing;
@@ -183,17 +247,9 @@ int main(int argc, char* argv[]) {
   X11FocusSource x11Focus;
   FirstWorkingFocusSource focus({&kwinFocus, &x11Focus});
   QtFileWatch fileWatch;
-  const ProgramFolders folders = FindProgramFolders();
-  if (folders.data.empty()) {
-    // Never fall back to the working directory for the user's files.
-    std::fputs("tarsel: no home folder for the data files: set HOME or XDG_DATA_HOME\n", stderr);
-    return 1;
-  }
-  if (const int error = PrepareDataFolder(folders); error != 0) {
-    // The window still runs; each failed save of a data file is told there too.
-    std::fprintf(stderr, "tarsel: cannot create the data folder %s: %s\n", folders.data.c_str(),
-                 std::strerror(error));
-  }
+  const std::optional<ProgramFolders> found = PrepareProgramFolders();
+  if (!found) return 1;
+  const ProgramFolders& folders = *found;
   ProgramDesktop desktop{
       .windows = windows,
       .dialogs = dialogs,
@@ -210,15 +266,8 @@ int main(int argc, char* argv[]) {
       .autostart = {AutostartEntryPath(userEnvironment), ProgramFolder() / "tarsel"},
       .focus = &focus,
       .fileWatch = &fileWatch,
-      // The file the settings store reads Language from; FollowFocus sits beside it.
-      .settingsFile =
-          QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brenmor"))
-              .fileName()
-              .toStdString()};
-  const OpenedKeyboard::Schedule schedule = [](std::chrono::milliseconds delay,
-                                               std::function<void()> task) {
-    QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
-  };
+      .settingsFile = SettingsFilePath()};
+  const OpenedKeyboard::Schedule schedule = ScheduleOnUiThread;
   // The window tells the keyboard's events to tarselctl's watches, through the server below.
   std::function<void(const std::string&)> toWatchers;
   SharingOnceMade sharing;
@@ -229,13 +278,7 @@ int main(int argc, char* argv[]) {
   TarselProgram program(transport, desktop, schedule,
                         reportLogPath ? reportLog.Logger() : ReportLogger{});
   // The program owns the keyboard while it runs: tarselctl's keyboard commands come here.
-  ServedProgram served(
-      program, DefaultControlSocketPath(),
-      [](std::function<void()> task) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task),
-                                  Qt::QueuedConnection);
-      },
-      schedule);
+  ServedProgram served(program, DefaultControlSocketPath(), PostToUiThread, schedule);
   toWatchers = [&served](const std::string& event) { served.OnKeyboardEvent(event); };
   // RGB programs drive the lighting through the same owner, when the user switches it on.
   SystemClock sdkClock;
@@ -259,9 +302,7 @@ int main(int argc, char* argv[]) {
   // A request to terminate ends the program as the tray's Exit does. Open dialogs are closed
   // (as cancelled) first, since the window's end waits for the dialog loops inside it.
   const TerminationSignals termination([&program] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->isModal() && w->isVisible()) w->close();
-    }
+    CloseModalDialogs();
     program.app().RequestExit();
   });
   program.app().InitInstance();

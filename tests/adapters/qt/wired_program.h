@@ -21,6 +21,7 @@
 #include "sim_socket_transport.h"
 #include "support/event_loop.h"
 #include "support/fake_app_services.h"
+#include "support/main_window_probe.h"
 
 namespace tarsel::testing {
 
@@ -90,6 +91,7 @@ class WiredProgram {
   QWidget& Widget() { return static_cast<QtWindowHost&>(host()).Widget(); }
   Configuration& config() { return program_->app().config(); }
   CVelkanDlg& dlg() { return *program_->app().window(); }
+  MainWindowProbe probe() { return MainWindowProbe(dlg()); }
   KeyboardSession& session() { return program_->session(); }
   WindowHost& host() { return *program_->app().host(); }
   FakeDialogs& dialogs() { return desktop_.dialogs; }

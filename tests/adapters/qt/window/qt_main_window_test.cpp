@@ -74,7 +74,7 @@ TEST_F(QtMainWindowTest, RealClickOpensTheHelpPanelAndRepaints) {
   const QImage before = w.grab().toImage();
   Click(w, QPoint(944, 12));
   QApplication::processEvents();
-  EXPECT_TRUE(dlg.state().helpPanelOpen);
+  EXPECT_TRUE(probe.state().helpPanelOpen);
   EXPECT_GT(host->PaintPasses(), passes);
   const QImage after = w.grab().toImage();
   EXPECT_NE(before.pixel(900, 60), after.pixel(900, 60)) << "the panel is on screen";
@@ -89,7 +89,7 @@ TEST_F(QtMainWindowTest, RealClickOpensTheHelpPanelAndRepaints) {
 TEST_F(QtMainWindowTest, FramesComposedInTheBackingStoreEqualComposedFrames) {
   auto& w = static_cast<SkinWidget&>(host->Widget());
   const int direct = w.DirectPasses();
-  dlg.state().helpPanelOpen = true;
+  probe.state().helpPanelOpen = true;
   host->Repaint();
   QApplication::processEvents();
   ASSERT_GT(w.DirectPasses(), direct) << "painted straight into the backing store";
@@ -242,7 +242,7 @@ TEST_F(QtMainWindowTest, BroughtForwardWithADialogOpenTheDialogComesToTheFront) 
 
 TEST_F(QtMainWindowTest, HiddenItKeepsNoPicturesOrTextAndShownAgainPaintsTheSamePixels) {
   QWidget& w = host->Widget();
-  dlg.state().helpPanelOpen = true;  // text and pictures beyond the background
+  probe.state().helpPanelOpen = true;  // text and pictures beyond the background
   host->Repaint();
   const QImage before = w.grab().toImage();
   ASSERT_GT(windows.Pictures().DecodedCount(), 1u);
