@@ -37,12 +37,17 @@ ensure_packages() {
   fi
 }
 
-# configure_and_build DIR [cmake options...]
-configure_and_build() {
+# configure_tree DIR [cmake options...]
+configure_tree() {
   local dir=$1
   shift
   cmake -S "$TARSEL_ROOT" -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" -j "$(nproc)"
+}
+
+# configure_and_build DIR [cmake options...]: every target.
+configure_and_build() {
+  configure_tree "$@"
+  cmake --build "$1" -j "$(nproc)"
 }
 
 # What the kernel tests add: QEMU, the guest's first process (busybox), the initramfs tools, and

@@ -74,7 +74,6 @@ bool DeviceLink::OpenEventInterface() {
     previous = std::exchange(event_, device);
     ++eventGeneration_;
   }
-  eventInterfaceChanged_.notify_all();
   if (previous) previous->Close();
   return device != nullptr;
 }
@@ -96,7 +95,6 @@ void DeviceLink::CloseLink() {
     event = std::exchange(event_, nullptr);
     ++eventGeneration_;
   }
-  eventInterfaceChanged_.notify_all();
   // A thread still inside a transfer holds its own reference; Close() makes that transfer end.
   if (command) command->Close();
   if (event) event->Close();
@@ -191,19 +189,15 @@ HidStatus DeviceLink::ReadPage(PageData& data) {
 
 HidStatus DeviceLink::ReadEvent(EventReport& report, std::chrono::milliseconds wait) {
   const auto deadline = SteadyClock::now() + wait;
+  std::shared_ptr<HidDevice> device;
+  uint64_t generation = 0;
+  {
+    std::lock_guard lock(mutex_);
+    generation = eventGeneration_;
+    device = event_;
+  }
+  if (!device) return HidStatus::Failed;
   for (;;) {
-    std::shared_ptr<HidDevice> device;
-    uint64_t generation = 0;
-    {
-      std::unique_lock lock(mutex_);
-      generation = eventGeneration_;
-      if (!event_) {
-        eventInterfaceChanged_.wait_until(lock, deadline,
-                                          [&] { return eventGeneration_ != generation; });
-        if (!event_ || SteadyClock::now() >= deadline) return HidStatus::TimedOut;
-      }
-      device = event_;
-    }
     EventReport buffer{kEventReportId, 0, 0, 0};
     std::size_t bytesRead = 0;
     const HidStatus status = device->ReadReport(buffer, Remaining(deadline), bytesRead);
@@ -214,22 +208,12 @@ HidStatus DeviceLink::ReadEvent(EventReport& report, std::chrono::milliseconds w
           std::span<const uint8_t>(buffer).first(status == HidStatus::Ok ? bytesRead
                                                                          : buffer.size()));
     }
-    if (status == HidStatus::Ok) {
-      if (bytesRead >= 2 && buffer[0] == kEventReportId) {
-        report = buffer;
-        return HidStatus::Ok;
-      }
-      if (SteadyClock::now() >= deadline) return HidStatus::TimedOut;
-      continue;
+    if (status != HidStatus::Ok) return status;
+    if (bytesRead >= 2 && buffer[0] == kEventReportId) {
+      report = buffer;
+      return HidStatus::Ok;
     }
-    if (status == HidStatus::Failed) {
-      // The interface is broken but not closed yet (the removal notice is still on its way):
-      // spend the rest of the wait here so that a reader loop does not spin.
-      std::unique_lock lock(mutex_);
-      eventInterfaceChanged_.wait_until(lock, deadline,
-                                        [&] { return eventGeneration_ != generation; });
-    }
-    return status;
+    if (SteadyClock::now() >= deadline) return HidStatus::TimedOut;
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,8 +74,8 @@ class DeviceLink {
   [[nodiscard]] HidStatus WritePage(const PageData& data);
   // Waits at most PageTimeout() for the next page; TimedOut when none came.
   [[nodiscard]] HidStatus ReadPage(PageData& data);
-  // One event report (report id 4). Waits at most wait; with no event interface open it waits
-  // for one to be opened (or for CloseLink) for the same time, so a reader loop never spins.
+  // One event report (report id 4). Waits at most wait; CloseLink or opening the event interface
+  // again ends the wait at once (Failed). Failed at once with no event interface open.
   [[nodiscard]] HidStatus ReadEvent(EventReport& report, std::chrono::milliseconds wait);
 
   // Whether the keyboard left its last request unanswered: a reply, a page or an acknowledgement
@@ -107,7 +106,6 @@ class DeviceLink {
   std::atomic<bool> keyboardSilent_{false};
 
   mutable std::mutex mutex_;  // guards the fields below, never held during a transfer
-  std::condition_variable eventInterfaceChanged_;
   uint64_t eventGeneration_ = 0;
   std::string devicePath_;
   std::shared_ptr<HidDevice> command_;

@@ -37,7 +37,7 @@ void EventListener::Stop() {
 
 void EventListener::PauseUnlessStopped() {
   std::unique_lock lock(mutex_);
-  stopChanged_.wait_for(lock, kReadWait, [&] { return stop_; });
+  stopChanged_.wait_for(lock, kRetryPause, [&] { return stop_; });
 }
 
 bool EventListener::StopRequested() {
@@ -60,7 +60,7 @@ void EventListener::Run() {
         sink_.Post(kDeviceChangeMessage, kDeviceChangeRemoval, 0);
         break;
       }
-      // A vanished interface fails at once; wait as a read would instead of spinning.
+      // A vanished interface fails at once: pause instead of spinning.
       PauseUnlessStopped();
       continue;
     }

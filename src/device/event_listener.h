@@ -26,10 +26,15 @@ inline constexpr uintptr_t kDeviceChangeRemoval = DBT_DEVICEREMOVECOMPLETE;
 
 class EventListener {
  public:
-  static constexpr std::chrono::milliseconds kReadWait{200};
+  // A read waits whole: a report, or the link's close, which every stop does, ends it; a listener
+  // resting in the tray does not wake. The bound only keeps the transports' time arithmetic
+  // finite (poll takes int milliseconds).
+  static constexpr std::chrono::hours kReadWait{24};
+  // Between a failed read and the next: a vanished interface fails at once.
+  static constexpr std::chrono::milliseconds kRetryPause{200};
 
   EventListener(DeviceLink& link, AckFlag& ackFlag, MessageSink& sink);
-  ~EventListener();  // stops and joins
+  ~EventListener();  // stops and joins; the link is closed by then
   EventListener(const EventListener&) = delete;
   EventListener& operator=(const EventListener&) = delete;
 
@@ -43,17 +48,17 @@ class EventListener {
   // simulator whose socket files stay): it then posts kDeviceChangeMessage with
   // kDeviceChangeRemoval, so that the UI thread closes the link and the next arrival reopens it.
   bool StartListener();
-  // Sets the stop flag (listenerStop); the thread ends after its current wait of at most 200 ms,
-  // or at once when the link is closed.
+  // Sets the stop flag (listenerStop). The thread ends when its read does: close the link (every
+  // stop does), which ends the read at once.
   void RequestStop();
-  // RequestStop and wait for the thread to end.
+  // RequestStop and wait for the thread to end: close the link first.
   void Stop();
   bool IsRunning() const { return running_.load(std::memory_order_acquire); }
 
  private:
   void Run();
   bool StopRequested();
-  // Waits up to kReadWait unless a stop is requested meanwhile.
+  // Waits kRetryPause unless a stop is requested meanwhile.
   void PauseUnlessStopped();
 
   DeviceLink& link_;

@@ -132,7 +132,7 @@ TEST_F(DeviceLinkTest, InterfaceStaysAbsentWhenNotFoundOrNotOpenable) {
   EXPECT_EQ(link_.FetchReply(reply), HidStatus::Failed);
   EXPECT_EQ(link_.WritePage(page), HidStatus::Failed);
   EXPECT_EQ(link_.ReadPage(page), HidStatus::Failed);
-  EXPECT_EQ(link_.ReadEvent(event, 1ms), HidStatus::TimedOut);
+  EXPECT_EQ(link_.ReadEvent(event, 1ms), HidStatus::Failed);
   EXPECT_TRUE(journal_.Entries().empty());
 }
 

@@ -79,8 +79,9 @@ TEST_F(DeviceLinkThreadsTest, KeyboardVanishingMidReadFailsTheReadAndKeepsTheBlo
   EXPECT_EQ(std::memcmp(block.get(), before.get(), sizeof(DeviceStateBlock)), 0);
 }
 
-// A listener-like loop keeps reading events while the interface is closed and opened again
-// under it; acknowledgements and key events arrive across the reopening.
+// A listener-like loop keeps reading events, each read waiting whole, while the interface is
+// closed and opened again under it: the close ends the read, and acknowledgements and key events
+// arrive across the reopening.
 TEST_F(DeviceLinkThreadsTest, EventReaderSurvivesCloseAndReopen) {
   auto event = transport_.AddEventInterface();
   transport_.AddCommandInterface();
@@ -92,7 +93,7 @@ TEST_F(DeviceLinkThreadsTest, EventReaderSurvivesCloseAndReopen) {
   std::thread listener([&] {
     while (!stop) {
       EventReport report{};
-      if (link_.ReadEvent(report, 200ms) == HidStatus::Ok) {
+      if (link_.ReadEvent(report, std::chrono::hours(24)) == HidStatus::Ok) {
         std::lock_guard lock(mutex);
         received.push_back(report);
         arrived.notify_all();

@@ -1,10 +1,12 @@
 // The opened keyboard against the simulator process: reconnection after the keyboard went away
 // and came back, and key events that launch host actions.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -50,9 +52,16 @@ class OpenedKeyboardTest : public ::testing::Test {
     session_ = std::make_unique<OpenedKeyboard>(
         transport_, clock_,
         OpenedKeyboard::Options{
-            .schedule = [this](std::chrono::milliseconds delay, std::function<void()> task) {
-              loop_.Schedule(delay, std::move(task));
-            }});
+            .logger =
+                [this](ReportKind kind, HidStatus status, std::span<const uint8_t>) {
+                  if (kind == ReportKind::EventRead && status == HidStatus::TimedOut) {
+                    ++eventReadsTimedOut_;
+                  }
+                },
+            .schedule =
+                [this](std::chrono::milliseconds delay, std::function<void()> task) {
+                  loop_.Schedule(delay, std::move(task));
+                }});
     session_->Bind(loop_, config_);
     ASSERT_TRUE(session_->OpenAndStartInitialRead());
     ASSERT_TRUE(session_->OpenAndStartListener());
@@ -77,7 +86,19 @@ class OpenedKeyboardTest : public ::testing::Test {
   int hostKeys_ = 0;
   std::vector<HostActionOutcome> hostActions_;
   int listenerRemovals_ = 0;
+  std::atomic<int> eventReadsTimedOut_{0};  // told on the listener's thread
 };
+
+// At rest the listener's read waits whole, waking for nothing; closing the keyboard, as every
+// stop does, still ends it at once.
+TEST_F(OpenedKeyboardTest, ARestingListenerWaitsWholeAndStopsAtOnce) {
+  ASSERT_TRUE(session_->IsListenerRunning());
+  loop_.Run(seconds(1), [] { return false; });
+  EXPECT_EQ(eventReadsTimedOut_.load(), 0);
+  const auto start = std::chrono::steady_clock::now();
+  session_.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(1));
+}
 
 TEST_F(OpenedKeyboardTest, RestartedKeyboardIsReopenedReadAndListenedToAgain) {
   ASSERT_TRUE(watch_.Start([this](DeviceChange change) {

@@ -137,8 +137,7 @@ TEST_F(LinkReportLogTest, AnEventReadEndedByClosingTheLinkIsNoSilentKeyboard) {
     HidStatus status = HidStatus::Ok;
     std::thread listener([&] {
       EventReport report{};
-      // Long enough to be inside the read when the test acts; an unplugged interface's read
-      // spends the rest of it before returning.
+      // Long enough to be inside the read when the test acts.
       status = link.ReadEvent(report, std::chrono::seconds(3));
     });
     event->AwaitBlockedReader();

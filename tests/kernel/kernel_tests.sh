@@ -246,8 +246,9 @@ case_watch_follows_unplug_and_plug() {
   stop_sim
 }
 
-# At rest the listener sleeps through each of its waits for a report: hidapi's read cannot be
-# interrupted, and reading in short slices to notice a close woke it fifty times a second.
+# At rest the listener's read waits whole until a report comes or the link closes: hidapi's read
+# cannot be interrupted, and reading in short slices to notice a close woke it fifty times a
+# second (waits of 200 ms, five).
 case_listener_rests_between_reports() {
   mkdir -p "$work/program"
   start_usb_sim rest
@@ -271,8 +272,8 @@ case_listener_rests_between_reports() {
   kill -TERM "$watcher"
   wait "$watcher" || true
   echo "woken $((after - before)) times in 3 s"
-  # Waits of 200 ms make about 15; slices of 20 ms made about 150.
-  [ $((after - before)) -le 60 ] || { echo "the watch did not rest: $((after - before)) wake-ups"; return 1; }
+  # At most one a second; waits of 200 ms made about 15, slices of 20 ms about 150.
+  [ $((after - before)) -le 3 ] || { echo "the watch did not rest: $((after - before)) wake-ups"; return 1; }
 }
 
 # Reports from the host in a log: what --exit-after counts.
