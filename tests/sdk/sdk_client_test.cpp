@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "config/action_store.h"
+#include "config/file_identity.h"
 #include "config/keymap_file.h"
 #include "lighting/sdk_lighting_map.h"
 #include "support/json_reader.h"
@@ -273,6 +274,56 @@ TEST(SdkClientLeaving, AFrameCutOffWritesNothingAndAWholeOneIsWrittenWhole) {
   }
   EXPECT_TRUE(acknowledged) << "the layout's eight pages and their acknowledgement";
   EXPECT_EQ(program.ControllerCount(), 1u) << "the program serves on";
+}
+
+std::vector<uint8_t> FramePacket(uint32_t color) {
+  return rgbsdk::EncodePacket(0, rgbsdk::packet_id::kUpdateLeds,
+                              UpdateLedsPayload(std::vector<uint32_t>(SdkLedKeys().size(), color)));
+}
+
+// While an RGB program's frames stream, the window follows each but keymap.bin is written once
+// they rest, and a frame just before the program's end is kept by that end.
+TEST(SdkClientFrames, KeymapBinFollowsOnceTheFramesRestAndAtTheProgramsEnd) {
+  SdkProgramProcess program({.settings = {"SdkMaxFramesPerSecond=30"}});
+  ASSERT_TRUE(program.WaitUntilServing()) << program.Stderr();
+  const std::size_t from = program.keyboard().Log().size();
+  SdkTestClient client(program.port());
+  std::optional<FileVersion> seen = VersionOf(program.KeymapFile());
+  int rewrites = 0;
+  for (uint32_t n = 1; n <= 40; ++n) {
+    ASSERT_TRUE(client.SendBytes(FramePacket(n)));
+    std::this_thread::sleep_for(50ms);
+    if (const auto now = VersionOf(program.KeymapFile()); now != seen) {
+      seen = now;
+      ++rewrites;
+    }
+  }
+  int frames = 0;
+  const auto log = program.keyboard().Log();
+  for (std::size_t i = from; i < log.size(); ++i) {
+    frames += IsFeatureSet(log[i], kWriteColorPage) ? 1 : 0;
+  }
+  EXPECT_GE(frames, 10) << "frames reached the keyboard meanwhile";
+  EXPECT_LE(rewrites, 1) << "keymap.bin was rewritten while the frames streamed";
+  EXPECT_TRUE(KeymapComesToHold(program.KeymapFile(), [](const DeviceStateBlock& block) {
+    return SdkLedColors(block, 5)[0] == 40u;
+  }));
+
+  // A last frame, written (a controller read behind it is answered after it), then the end within
+  // the rest.
+  std::vector<uint8_t> last = FramePacket(0x00AA00);
+  const std::vector<uint8_t> read =
+      rgbsdk::EncodePacket(0, rgbsdk::packet_id::kRequestControllerData, {});
+  last.insert(last.end(), read.begin(), read.end());
+  ASSERT_TRUE(client.SendBytes(last));
+  ASSERT_TRUE(client.Read());
+  const auto waiting = KeymapBlock(program.KeymapFile());
+  ASSERT_TRUE(waiting);
+  ASSERT_NE(SdkLedColors(*waiting, 5)[0], 0x00AA00u) << "written before the rest was over";
+  EXPECT_EQ(program.Stop(), 0) << program.Stderr();
+  const auto kept = KeymapBlock(program.KeymapFile());
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(SdkLedColors(*kept, 5), std::vector<uint32_t>(SdkLedKeys().size(), 0x00AA00));
 }
 
 }  // namespace
