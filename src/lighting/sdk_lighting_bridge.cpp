@@ -15,8 +15,10 @@ std::chrono::milliseconds FrameInterval(unsigned maxFramesPerSecond) {
   return std::chrono::milliseconds(1000 / std::max(1u, maxFramesPerSecond));
 }
 
-// How soon what clients asked is looked at again while the window talks to the keyboard.
-constexpr std::chrono::milliseconds kBusyRetry{10};
+// How soon what clients asked is looked at again while the window talks to the keyboard. The
+// window's thread runs events only at the ends of that work, so this is as soon as it is over;
+// longer would be time the keyboard waits between frames.
+constexpr std::chrono::milliseconds kBusyRetry{1};
 
 }  // namespace
 

@@ -150,7 +150,7 @@ TEST_F(SdkLightingBridgeTest, NothingStartsInsideAFlowThatTalksToTheKeyboard) {
   bridge_.Requests({Frame(Rgb(5, 5, 5), 0, 1)});  // joins the waiting ones
   EXPECT_TRUE(posted_.empty());
   owner_.busy = false;
-  Advance(10ms);
+  Advance(1ms);
   ASSERT_EQ(owner_.written.size(), 1u);
   EXPECT_EQ(owner_.Held().block.effect, 55);
   EXPECT_EQ(Layout5()[0], Rgb(5, 5, 5));
@@ -165,7 +165,7 @@ TEST_F(SdkLightingBridgeTest, NothingStartsInsideAFlowThatTalksToTheKeyboard) {
   Advance(300ms);
   EXPECT_EQ(owner_.written.size(), 1u);
   owner_.busy = false;
-  Advance(10ms);
+  Advance(1ms);
   EXPECT_EQ(owner_.written.size(), 2u);
   EXPECT_EQ(Layout5()[0], Rgb(6, 6, 6));
 }
