@@ -67,8 +67,12 @@ struct CommandRun {
 class SdkProgramProcess {
  public:
   struct Options {
-    // Further Brenmor.conf lines (KEY=VALUE) beside SdkServer=true and SdkPort.
+    // SdkServer in Brenmor.conf; SdkPort is a free port either way.
+    bool sharing = true;
+    // Further Brenmor.conf lines (KEY=VALUE).
     std::vector<std::string> settings = {};
+    // false: no configuration folder at all, as for a user who never had one.
+    bool settingsFolder = true;
     // Options of tarsel-kbdsim beside its folder and log.
     std::vector<std::string> simulatorOptions = {};
   };
@@ -77,12 +81,14 @@ class SdkProgramProcess {
   explicit SdkProgramProcess(Options options)
       : keyboard_(sim_.Discovery(), KeyboardLog(), options.simulatorOptions) {
     namespace fs = std::filesystem;
-    fs::create_directories(Settings().parent_path());
     port_ = FreeLoopbackPort();
-    std::ofstream settings(Settings());
-    settings << "[General]\nSdkServer=true\nSdkPort=" << port_ << "\n";
-    for (const std::string& line : options.settings) settings << line << "\n";
-    settings.close();
+    if (options.settingsFolder) {
+      fs::create_directories(Settings().parent_path());
+      std::ofstream settings(Settings());
+      settings << "[General]\nSdkServer=" << (options.sharing ? "true" : "false")
+               << "\nSdkPort=" << port_ << "\n";
+      for (const std::string& line : options.settings) settings << line << "\n";
+    }
     fs::copy_file(fs::path(TARSEL_PROGRAM_DIR) / "tarsel", folder_.path() / "tarsel");
     if (!keyboard_.Ready()) return;
     ChildOptions child;
@@ -96,6 +102,14 @@ class SdkProgramProcess {
   SdkProgramProcess(const SdkProgramProcess&) = delete;
   SdkProgramProcess& operator=(const SdkProgramProcess&) = delete;
 
+  // Once the program runs as the keyboard's owner: its control socket is there.
+  bool WaitUntilRunning(std::chrono::milliseconds bound = std::chrono::seconds(30)) {
+    return started_ && PollFor(
+                           [this] {
+                             return std::filesystem::exists(sim_.Discovery() / "control.sock");
+                           },
+                           bound);
+  }
   // Once the program serves the keyboard to SDK clients: a client counts one controller.
   bool WaitUntilServing(std::chrono::milliseconds bound = std::chrono::seconds(30)) {
     return started_ && keyboard_.Ready() &&
