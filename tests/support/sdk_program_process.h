@@ -104,11 +104,9 @@ class SdkProgramProcess {
 
   // Once the program runs as the keyboard's owner: its control socket is there.
   bool WaitUntilRunning(std::chrono::milliseconds bound = std::chrono::seconds(30)) {
-    return started_ && PollFor(
-                           [this] {
-                             return std::filesystem::exists(sim_.Discovery() / "control.sock");
-                           },
-                           bound);
+    return started_ &&
+           PollFor([this] { return std::filesystem::exists(sim_.Discovery() / "control.sock"); },
+                   bound);
   }
   // Once the program serves the keyboard to SDK clients: a client counts one controller.
   bool WaitUntilServing(std::chrono::milliseconds bound = std::chrono::seconds(30)) {
