@@ -56,10 +56,11 @@ function(tarsel_adapter_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# tarsel_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...])
-# A GoogleTest executable kept out of the program folder, its cases registered with CTest.
+# tarsel_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [PROPERTIES ...])
+# A GoogleTest executable kept out of the program folder, its cases registered with CTest; further
+# test properties (a fixture, a longer time-out) override the defaults.
 function(tarsel_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -75,7 +76,7 @@ function(tarsel_add_test name)
     set_property(GLOBAL APPEND PROPERTY TARSEL_THREAD_TEST_TARGETS ${name})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 120)
+    PROPERTIES LABELS "${labels}" TIMEOUT 120 ${ARG_PROPERTIES})
 endfunction()
 
 # Every library target links, directly or through others (generator expressions are skipped).

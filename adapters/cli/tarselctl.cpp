@@ -548,8 +548,12 @@ int RunSdkServer(Context& context, const std::vector<std::string>& args) {
   const std::filesystem::path statusFile =
       context.env.runtimeFolder.empty() ? std::filesystem::path()
                                         : rgbsdk::SdkServerStatusFile(context.env.runtimeFolder);
-  return Report(context,
-                RunSdkServerCommand(args, context.env.settingsFile, statusFile, context.env.out));
+  const SdkServerProgram program{.runs = [&context] {
+    return !context.env.controlSocket.empty() &&
+           ControlConnection::Connect(context.env.controlSocket).has_value();
+  }};
+  return Report(context, RunSdkServerCommand(args, context.env.settingsFile, statusFile,
+                                             context.env.out, program));
 }
 
 int RunFolders(Context& context, const std::vector<std::string>& args) {

@@ -82,6 +82,14 @@ void SdkService::Apply(const rgbsdk::SdkServerSettings& settings) {
               settings.port, started.message);
   if (toldInUse_ == settings.port) return;
   toldInUse_ = settings.port;
+  // Also where no tray shows balloons (many desktops have none): the log is the program's stderr.
+  if (hooks_.log) {
+    hooks_.log(inUse ? "port " + std::to_string(settings.port) +
+                           " is in use by another program; RGB programs cannot connect (" +
+                           started.message + ")"
+                     : "the lighting cannot be shared on port " + std::to_string(settings.port) +
+                           ": " + started.message);
+  }
   if (!hooks_.balloon) return;
   std::u16string port;
   for (char c : std::to_string(settings.port)) port += static_cast<char16_t>(c);

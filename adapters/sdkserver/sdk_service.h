@@ -25,9 +25,10 @@ struct SdkServiceHooks {
   // Shows a tray balloon (title, text) in the window's language.
   std::function<void(const std::u16string&, const std::u16string&)> balloon;
   bool chinese = false;
-  std::filesystem::path settingsFile;           // Brenmor.conf; empty: the server stays off
-  std::filesystem::path statusFile;             // empty: none is kept
-  std::function<void(const std::string&)> log;  // the server's refusals and closings
+  std::filesystem::path settingsFile;  // Brenmor.conf; empty: the server stays off
+  std::filesystem::path statusFile;    // empty: none is kept
+  // The server's refusals and closings, and a port it cannot listen on (told once).
+  std::function<void(const std::string&)> log;
   // The server's options other than the port (tests shorten them).
   SdkTcpServerOptions serverOptions = {};
 };

@@ -1,24 +1,24 @@
 // Frames per second that an SDK client's per-key colours reach the keyboard with, against the
 // floor of one layout's write (the pauses the protocol mandates for it), and the latency of one
-// UPDATELEDS to the keyboard's confirmation. Runs the simulator and the SDK server over it
-// (tests/sdk/sdk_sim_host) as separate processes, the client in this one.
+// UPDATELEDS to the end of its write. Runs the simulator and the real program with its
+// SDK server on (offscreen) as separate processes, the client in this one, and reads what reached
+// the keyboard from the simulator's log.
 //
 // usage: sdk_frames_bench [SECONDS]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
-#include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,8 +29,8 @@
 #include "platform/system_clock.h"
 #include "rgbsdk/packet.h"
 #include "sim_socket_transport.h"
-#include "support/child_process.h"
 #include "support/kbdsim_process.h"
+#include "support/sdk_program_process.h"
 #include "support/sdk_requests.h"
 
 namespace fs = std::filesystem;
@@ -108,89 +108,115 @@ std::vector<uint8_t> Frame(int n) {
                                       tarsel::testing::UpdateLedsPayload(colors));
 }
 
-struct Host {
-  tarsel::testing::ChildProcess process;
-  std::atomic<int> frames{0};
-  std::atomic<bool> reading{true};
-  std::mutex mutex;
-  std::vector<Steady::time_point> frameTimes;
-  std::thread reader;
-
-  bool Start(uint16_t port, const fs::path& settings, unsigned fps) {
-    if (!process.Spawn(
-            {TARSEL_SDK_SIM_HOST, std::to_string(port), settings.string(), std::to_string(fps)})) {
-      return false;
+// The simulator's log as it grows: the reports added since the last look.
+class LogTail {
+ public:
+  explicit LogTail(fs::path file) : file_(std::move(file)) {}
+  std::vector<tarsel::testing::LoggedReport> Next() {
+    std::vector<tarsel::testing::LoggedReport> reports;
+    std::ifstream in(file_);
+    in.seekg(offset_);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (in.eof()) break;  // a line still being written
+      offset_ += static_cast<std::streamoff>(line.size() + 1);
+      std::istringstream fields(line);
+      tarsel::testing::LoggedReport report;
+      fields >> report.seconds >> report.kind;
+      std::string byte;
+      while (fields >> byte)
+        report.bytes.push_back(static_cast<uint8_t>(std::stoul(byte, nullptr, 16)));
+      reports.push_back(std::move(report));
     }
-    if (process.ReadLine(20s) != "listening " + std::to_string(port)) return false;
-    reader = std::thread([this] {
-      while (reading) {
-        const std::string line = process.ReadLine(200ms);
-        if (line.rfind("frame 1", 0) == 0) {
-          std::lock_guard lock(mutex);
-          frameTimes.push_back(Steady::now());
-          ++frames;
-        }
-      }
-    });
-    return true;
+    return reports;
   }
-  ~Host() {
-    reading = false;
-    if (reader.joinable()) reader.join();
-    process.EndWith(SIGTERM);
-  }
+
+ private:
+  fs::path file_;
+  std::streamoff offset_ = 0;
 };
 
-uint16_t FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
+// Follows the frames' writes in the log: a frame has reached the keyboard when, after the direct
+// layout's page, the lighting that closes the write is acknowledged.
+class FrameCounter {
+ public:
+  explicit FrameCounter(fs::path log) : tail_(std::move(log)) {}
+  // Reads what the log gained; the frames completed so far.
+  int Update() {
+    for (const auto& report : tail_.Next()) {
+      const bool set = report.kind == "feature-set" && report.bytes.size() > 3;
+      if (set && report.bytes[1] == 0x12 && report.bytes[3] == 4) {
+        state_ = State::Page;
+      } else if (set && report.bytes[1] == 0x08 && report.bytes[2] == 2 && state_ == State::Page) {
+        state_ = State::Closing;
+      } else if (report.kind == "event" && state_ == State::Closing) {
+        state_ = State::Idle;
+        ++frames_;
+      }
+    }
+    return frames_;
+  }
+
+ private:
+  enum class State { Idle, Page, Closing };
+  LogTail tail_;
+  State state_ = State::Idle;
+  int frames_ = 0;
+};
+
+std::unique_ptr<tarsel::testing::SdkProgramProcess> StartProgram(unsigned cap) {
+  auto program = std::make_unique<tarsel::testing::SdkProgramProcess>(
+      tarsel::testing::SdkProgramProcess::Options{
+          .settings = {"SdkMaxFramesPerSecond=" + std::to_string(cap)}});
+  if (!program->WaitUntilServing()) {
+    std::fprintf(stderr, "sdk_frames_bench: the program does not serve: %s\n",
+                 program->Stderr().c_str());
+    return nullptr;
+  }
+  return program;
 }
 
 // Frames a client sends as fast as every 2 ms for the given time; the frames that reached the
 // keyboard, per second.
-double FramesPerSecond(unsigned cap, const fs::path& folder, int seconds) {
-  Host host;
-  const uint16_t port = FreePort();
-  if (!host.Start(port, folder / ("Brenmor-" + std::to_string(cap) + ".conf"), cap)) return -1;
-  const int fd = Connect(port);
+double FramesPerSecond(unsigned cap, int seconds) {
+  const auto program = StartProgram(cap);
+  if (!program) return -1;
+  FrameCounter counter(program->KeyboardLog());
+  const int fd = Connect(program->port());
   if (fd < 0) return -1;
+  const int before = counter.Update();
   const auto end = Steady::now() + std::chrono::seconds(seconds);
-  const int before = host.frames;
   for (int n = 0; Steady::now() < end; ++n) {
     const auto frame = Frame(n);
     if (send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) < 0) break;
     std::this_thread::sleep_for(2ms);
   }
-  std::this_thread::sleep_for(300ms);  // the last write
+  const int sent = counter.Update();
   close(fd);
-  return (host.frames - before) / static_cast<double>(seconds);
+  return (sent - before) / static_cast<double>(seconds);
 }
 
-// One frame at a time into an idle server: from its send to the keyboard's confirmation.
-std::vector<double> Latencies(const fs::path& folder, int count) {
-  Host host;
-  const uint16_t port = FreePort();
+// One frame at a time into an idle server: from its send to the answer of a controller read sent
+// right behind it, which the program gives once the frame's write has ended (the read waits for
+// the UI thread, which writes first); only frames the keyboard took count.
+std::vector<double> Latencies(int count) {
   std::vector<double> result;
-  if (!host.Start(port, folder / "Brenmor-latency.conf", 5)) return result;
-  const int fd = Connect(port);
-  for (int n = 0; n < count && fd >= 0; ++n) {
+  const auto program = StartProgram(5);
+  if (!program) return result;
+  FrameCounter counter(program->KeyboardLog());
+  tarsel::testing::SdkTestClient client(program->port());
+  for (int n = 0; n < count && client.connected(); ++n) {
     std::this_thread::sleep_for(300ms);  // past the rate cap: the frame is written at once
-    const int before = host.frames;
-    const auto frame = Frame(1000 + n);
+    const int before = counter.Update();
+    auto packets = Frame(1000 + n);
+    const auto read =
+        tarsel::rgbsdk::EncodePacket(0, tarsel::rgbsdk::packet_id::kRequestControllerData, {});
+    packets.insert(packets.end(), read.begin(), read.end());
     const auto sent = Steady::now();
-    send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
-    while (host.frames == before && Steady::now() - sent < 5s) std::this_thread::sleep_for(100us);
-    std::lock_guard lock(host.mutex);
-    if (host.frames != before) result.push_back(Ms(host.frameTimes.back() - sent));
+    if (!client.SendBytes(packets) || !client.Read()) break;
+    const double ms = Ms(Steady::now() - sent);
+    if (counter.Update() != before) result.push_back(ms);
   }
-  if (fd >= 0) close(fd);
   return result;
 }
 
@@ -204,14 +230,17 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  tarsel::testing::SimFolder sim;
-  tarsel::testing::KbdsimProcess simulator;
-  if (!simulator.Start({"--dir", sim.Discovery().string()})) {
-    std::fprintf(stderr, "sdk_frames_bench: the simulator did not start\n");
-    return 2;
-  }
   double measured = 0;
-  const double floor = FloorMs(measured);
+  double floor = -1;
+  {
+    tarsel::testing::SimFolder sim;
+    tarsel::testing::KbdsimProcess simulator;
+    if (!simulator.Start({"--dir", sim.Discovery().string()})) {
+      std::fprintf(stderr, "sdk_frames_bench: the simulator did not start\n");
+      return 2;
+    }
+    floor = FloorMs(measured);
+  }
   if (floor < 0) {
     std::fprintf(stderr, "sdk_frames_bench: the floor's write was not confirmed\n");
     return 2;
@@ -220,14 +249,14 @@ int main(int argc, char** argv) {
       "one frame's write: %.1f ms of mandated pauses, %.1f ms measured -> at most %.1f frames/s\n",
       floor, measured, 1000.0 / measured);
   for (unsigned cap : {5u, 30u}) {
-    const double fps = FramesPerSecond(cap, sim.Root(), seconds);
+    const double fps = FramesPerSecond(cap, seconds);
     std::printf(
         "cap %2u frames/s: %.1f frames/s reached the keyboard (%.2f of the cap, %.2f of the "
         "floor's %.1f)\n",
         cap, fps, fps / cap, fps * floor / 1000.0, 1000.0 / floor);
   }
-  const std::vector<double> latencies = Latencies(sim.Root(), 9);
-  std::printf("UPDATELEDS to the keyboard's confirmation: median %.1f ms of %zu (floor %.1f ms)\n",
+  const std::vector<double> latencies = Latencies(9);
+  std::printf("UPDATELEDS to the end of its write: median %.1f ms of %zu (floor %.1f ms)\n",
               Median(latencies), latencies.size(), floor);
   return 0;
 }

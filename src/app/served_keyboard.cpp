@@ -11,6 +11,10 @@ bool ServedKeyboard::KeyboardReady() const {
   return app_.window() != nullptr && app_.window()->flows().KeyboardRead();
 }
 
+bool ServedKeyboard::Busy() const {
+  return app_.window() != nullptr && app_.window()->flows().KeyboardWorkUnderWay();
+}
+
 const Configuration& ServedKeyboard::Held() const {
   return app_.config();
 }
@@ -20,11 +24,20 @@ std::string ServedKeyboard::Location() const {
 }
 
 WriteResult ServedKeyboard::Change(const std::function<void(DeviceStateBlock&)>& edit) {
-  return ChangeWithAssignments(edit, nullptr);
+  return ChangeFor(edit, nullptr, KeymapTiming::AtOnce);
+}
+
+WriteResult ServedKeyboard::ChangeInStream(const std::function<void(DeviceStateBlock&)>& edit) {
+  return ChangeFor(edit, nullptr, KeymapTiming::WhenQuiet);
 }
 
 WriteResult ServedKeyboard::ChangeWithAssignments(
     const std::function<void(DeviceStateBlock&)>& edit, const ActionStore* store) {
+  return ChangeFor(edit, store, KeymapTiming::AtOnce);
+}
+
+WriteResult ServedKeyboard::ChangeFor(const std::function<void(DeviceStateBlock&)>& edit,
+                                      const ActionStore* store, KeymapTiming timing) {
   keymapProblem_.clear();
   if (!KeyboardReady()) {
     WriteResult none;
@@ -32,7 +45,7 @@ WriteResult ServedKeyboard::ChangeWithAssignments(
     return none;
   }
   FileStatus file;
-  WriteResult result = app_.window()->flows().ChangeForClient(edit, store, file);
+  WriteResult result = app_.window()->flows().ChangeForClient(edit, store, timing, file);
   if (!file.ok()) {
     keymapProblem_ = KeymapFilePath(app_.window()->programFolder()).string() + " (" +
                      DescribeFileStatus(file) + ")";

@@ -19,9 +19,12 @@ class ServedKeyboard final : public KeyboardOwner {
   ServedKeyboard(OpenedKeyboard& keyboard, CVelkanApp& app) : keyboard_(keyboard), app_(app) {}
 
   bool KeyboardReady() const override;
+  bool Busy() const override;
   const Configuration& Held() const override;
   std::string Location() const override;
   [[nodiscard]] WriteResult Change(const std::function<void(DeviceStateBlock&)>& edit) override;
+  [[nodiscard]] WriteResult ChangeInStream(
+      const std::function<void(DeviceStateBlock&)>& edit) override;
   [[nodiscard]] WriteResult ChangeWithAssignments(
       const std::function<void(DeviceStateBlock&)>& edit, const ActionStore* store) override;
   std::string KeymapProblem() const override { return keymapProblem_; }
@@ -34,6 +37,9 @@ class ServedKeyboard final : public KeyboardOwner {
   void OnKeyboardEvent();
 
  private:
+  WriteResult ChangeFor(const std::function<void(DeviceStateBlock&)>& edit,
+                        const ActionStore* store, KeymapTiming timing);
+
   OpenedKeyboard& keyboard_;
   CVelkanApp& app_;
   std::string keymapProblem_;

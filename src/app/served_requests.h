@@ -1,9 +1,10 @@
 // tarselctl's requests as the running program carries them out: on the UI thread, in the order
 // they came, after the keyboard's configuration has been read (a request that comes during the
-// read waits for it, within a bound).
+// read waits for it, within a bound), and never inside another flow that talks to the keyboard.
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,8 @@ class ServedRequests {
   // How long a request waits for a keyboard whose configuration is being read.
   static constexpr std::chrono::milliseconds kReadWait{20000};
   static constexpr std::chrono::milliseconds kReadPoll{100};
+  // How soon a request that came while the window talks to the keyboard is looked at again.
+  static constexpr std::chrono::milliseconds kBusyRetry{10};
 
   // owner and keyboard must outlive this; schedule runs a task later on the UI thread.
   ServedRequests(ServedKeyboard& owner, OpenedKeyboard& keyboard, OpenedKeyboard::Schedule schedule)
@@ -27,13 +30,19 @@ class ServedRequests {
   void Serve(const ControlRequest& request, std::function<void(std::string)> answer);
 
  private:
-  void ServeBy(ControlRequest request, std::function<void(std::string)> answer,
-               std::chrono::steady_clock::time_point deadline);
+  struct Waiting {
+    ControlRequest request;
+    std::function<void(std::string)> answer;
+    std::chrono::steady_clock::time_point deadline;  // of the wait for the keyboard's read
+  };
+  // Serves the waiting requests in the order they came, as far as it may now.
+  void ServeWaiting();
 
   ServedKeyboard& owner_;
   OpenedKeyboard& keyboard_;
   ControlService service_;
   OpenedKeyboard::Schedule schedule_;
+  std::deque<Waiting> waiting_;
 };
 
 }  // namespace tarsel

@@ -22,6 +22,11 @@ class KeyboardOwner {
 
   // A keyboard is open and its configuration read.
   virtual bool KeyboardReady() const = 0;
+  // The UI thread is inside a flow that talks to the keyboard (a Save, a client's change), which
+  // runs the event loop for a moment to show the wait cursor: a change started from there would
+  // run inside that flow, and a stream of them ever deeper. Whoever serves a client waits its
+  // turn (tries again a moment later) while this holds.
+  virtual bool Busy() const = 0;
   // What the keyboard holds: its block as last confirmed, and its firmware version.
   virtual const Configuration& Held() const = 0;
   // Where the keyboard's command interface is (a hidraw path, or the simulator's socket); empty
@@ -33,6 +38,11 @@ class KeyboardOwner {
   // keeping the user's unsaved edits. Blocks the UI thread for the write. NoKeyboard when none
   // is ready.
   [[nodiscard]] virtual WriteResult Change(const std::function<void(DeviceStateBlock&)>& edit) = 0;
+  // As Change, for one change of a stream that comes several times a second (an RGB program's
+  // frames): the window follows each, but keymap.bin only once the stream has rested, and at the
+  // program's end, instead of being rewritten whole for every change.
+  [[nodiscard]] virtual WriteResult ChangeInStream(
+      const std::function<void(DeviceStateBlock&)>& edit) = 0;
   // As Change, and the key assignments become store (an applied configuration's); when store is
   // null they stay.
   [[nodiscard]] virtual WriteResult ChangeWithAssignments(

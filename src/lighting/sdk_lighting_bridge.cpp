@@ -15,6 +15,11 @@ std::chrono::milliseconds FrameInterval(unsigned maxFramesPerSecond) {
   return std::chrono::milliseconds(1000 / std::max(1u, maxFramesPerSecond));
 }
 
+// How soon what clients asked is looked at again while the window talks to the keyboard. The
+// window's thread runs events only at the ends of that work, so this is as soon as it is over;
+// longer would be time the keyboard waits between frames.
+constexpr std::chrono::milliseconds kBusyRetry{1};
+
 }  // namespace
 
 void SdkLightingBridge::Frame::Merge(const rgbsdk::LedUpdate& update, std::size_t ledCount) {
@@ -84,6 +89,15 @@ void SdkLightingBridge::PostDrain() {
 }
 
 void SdkLightingBridge::Drain() {
+  if (owner_.Busy()) {
+    // Run from inside a flow that talks to the keyboard: everything waits for its end, in
+    // order, so that a controller read is still answered after the frames sent before it.
+    // The mailbox stays marked posted: what arrives meanwhile joins it.
+    schedule_(kBusyRetry, [weak = weakSelf_] {
+      if (const auto self = weak.lock()) (*self)->Drain();
+    });
+    return;
+  }
   Mailbox taken;
   {
     std::lock_guard lock(mutex_);
@@ -129,7 +143,7 @@ void SdkLightingBridge::WriteDue() {
       schedule_(wait, [weak = weakSelf_] {
         if (const auto self = weak.lock()) {
           (*self)->flushScheduled_ = false;
-          (*self)->WriteDue();
+          (*self)->WriteDueWhenFree();
         }
       });
     }
@@ -145,7 +159,7 @@ void SdkLightingBridge::WriteDue() {
     lastFrameStart_ = now;
   }
   const uint8_t layout = settings_.directLayout;
-  const WriteResult result = owner_.Change([&](DeviceStateBlock& block) {
+  const auto edit = [&](DeviceStateBlock& block) {
     if (mode && mode->custom)
       ChooseEffect(block, static_cast<uint8_t>(kFirstPerKeyEffect + layout - 1));
     if (mode && !mode->custom) ApplySdkMode(block, mode->update, layout);
@@ -157,9 +171,27 @@ void SdkLightingBridge::WriteDue() {
       }
       ApplySdkFrame(block, colors, layout);
     }
-  });
+  };
+  // Frames come several a second and keymap.bin follows them once they rest; a mode is a
+  // deliberate choice and is kept at once.
+  const WriteResult result = mode ? owner_.Change(edit) : owner_.ChangeInStream(edit);
   if (writeObserver_) writeObserver_(result, frame.has_value());
   Publish(servedTicket_);
+}
+
+void SdkLightingBridge::WriteDueWhenFree() {
+  if (!owner_.Busy()) {
+    WriteDue();
+    return;
+  }
+  if (flushScheduled_) return;
+  flushScheduled_ = true;
+  schedule_(kBusyRetry, [weak = weakSelf_] {
+    if (const auto self = weak.lock()) {
+      (*self)->flushScheduled_ = false;
+      (*self)->WriteDueWhenFree();
+    }
+  });
 }
 
 void SdkLightingBridge::SetSettings(Settings settings) {

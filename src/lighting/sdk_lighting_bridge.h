@@ -7,7 +7,7 @@
 // waits replaces it (LEDs it does not name keep the waiting one's colours), and frames reach the
 // keyboard at most maxFramesPerSecond times a second, since the keyboard stores every layout it
 // is sent and each write holds the UI thread. A mode change is written at once; a frame older
-// than it is dropped.
+// than it is dropped. keymap.bin follows a mode at once and frames once they rest.
 #pragma once
 
 #include <chrono>
@@ -82,9 +82,10 @@ class SdkLightingBridge final : public rgbsdk::SdkLightingPort {
     bool posted = false;
   };
 
-  void PostDrain();  // any thread, mutex_ held
-  void Drain();      // UI thread
-  void WriteDue();   // UI thread: the mode at once, the frame when its time has come
+  void PostDrain();         // any thread, mutex_ held
+  void Drain();             // UI thread; waits while the owner is busy
+  void WriteDue();          // UI thread: the mode at once, the frame when its time has come
+  void WriteDueWhenFree();  // UI thread: WriteDue once the owner is not busy
   void Publish(uint64_t ticket);
 
   KeyboardOwner& owner_;

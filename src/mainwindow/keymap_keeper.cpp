@@ -23,7 +23,14 @@ void KeymapKeeper::Save(KeymapSource source) {
   reports_.ReportFileStatus(Failure::KeymapSave, Write(source));
 }
 
+void KeymapKeeper::SavePending(KeymapSource source) {
+  if (pending_) Save(source);
+}
+
 FileStatus KeymapKeeper::Write(KeymapSource source) {
+  // Whatever this writes is the newer state: what waited is taken along or, for the saved pair,
+  // deliberately left out.
+  pending_ = false;
   const FileStatus status = SaveKeymapFile(config_, programFolder_, source);
   if (status.ok()) NoteSeen();
   return status;

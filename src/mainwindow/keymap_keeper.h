@@ -29,6 +29,11 @@ class KeymapKeeper {
   void Save(KeymapSource source);
   // Writes keymap.bin as it is, and remembers the file that made.
   [[nodiscard]] FileStatus Write(KeymapSource source);
+  // keymap.bin is to follow the configuration, but not yet (a stream of changes): SavePending
+  // writes it then, unless a write meanwhile already did.
+  void SaveLater() { pending_ = true; }
+  void SavePending(KeymapSource source);
+  bool Pending() const { return pending_; }
   // Another program may have replaced keymap.bin since it was last read or written here: its key
   // assignments are the newer ones, so they are taken instead of being written over.
   void AdoptWrittenElsewhere();
@@ -45,6 +50,7 @@ class KeymapKeeper {
   FailureReports& reports_;
   // The keymap.bin last read or written here; another identity on disk is another writer's.
   std::optional<FileIdentity> seen_;
+  bool pending_ = false;
 };
 
 }  // namespace tarsel

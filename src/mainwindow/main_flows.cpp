@@ -20,16 +20,25 @@ namespace tarsel {
 
 namespace {
 
-// Shows the wait cursor while the window talks to the keyboard.
-class WaitCursor {
+// While the window talks to the keyboard: the wait cursor shows, and the work counts as under
+// way. Showing the cursor runs the event loop for a moment, where a client's request may be
+// waiting; it sees the work under way and waits its turn instead of running inside this flow.
+class KeyboardWork {
  public:
-  explicit WaitCursor(WindowHost& host) : host_(host) { host_.SetCursor(CursorShape::Wait); }
-  ~WaitCursor() { host_.SetCursor(CursorShape::Arrow); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
+  KeyboardWork(WindowHost& host, int& depth) : host_(host), depth_(depth) {
+    ++depth_;
+    host_.SetCursor(CursorShape::Wait);
+  }
+  ~KeyboardWork() {
+    host_.SetCursor(CursorShape::Arrow);
+    --depth_;
+  }
+  KeyboardWork(const KeyboardWork&) = delete;
+  KeyboardWork& operator=(const KeyboardWork&) = delete;
 
  private:
   WindowHost& host_;
+  int& depth_;
 };
 
 // While one lives, the window counts as busy: no profile switch starts.
@@ -101,7 +110,7 @@ void MainFlows::Save() {
   view_.ForgetFocusProfile();
   WriteResult result;
   {
-    WaitCursor wait(view_.Host());
+    KeyboardWork work(view_.Host(), keyboardWork_);
     // The write takes the block's saved copy itself, region by region as the keyboard confirms
     // them; what it did not confirm keeps its old saved copy, so that the next Save sends it
     // again. The store never goes to the keyboard: its saved copy follows a complete write.
@@ -134,7 +143,8 @@ void MainFlows::Save() {
 }
 
 WriteResult MainFlows::ChangeForClient(const std::function<void(DeviceStateBlock&)>& edit,
-                                       const ActionStore* store, FileStatus& fileStatus) {
+                                       const ActionStore* store, KeymapTiming timing,
+                                       FileStatus& fileStatus) {
   fileStatus = {};
   if (!KeyboardRead()) {
     WriteResult none;
@@ -142,6 +152,9 @@ WriteResult MainFlows::ChangeForClient(const std::function<void(DeviceStateBlock
     return none;
   }
   const BusyScope busy(view_);
+  // From the first change of the block to the window showing the result: the client's change is
+  // whole before anything else may run.
+  KeyboardWork work(view_.Host(), keyboardWork_);
   const uint8_t effectShown = config_.block.effect;
   const auto live = std::make_unique<DeviceStateBlock>(config_.block);
   const auto savedBefore = std::make_unique<DeviceStateBlock>(config_.savedBlock);
@@ -149,11 +162,7 @@ WriteResult MainFlows::ChangeForClient(const std::function<void(DeviceStateBlock
   // while the write runs, never the user's unsaved edits.
   config_.block = config_.savedBlock;
   edit(config_.block);
-  WriteResult result;
-  {
-    WaitCursor wait(view_.Host());
-    result = device_.WriteChanges();
-  }
+  const WriteResult result = device_.WriteChanges();
   // What was not confirmed is not on the keyboard; the window shows what is, with the user's
   // own edits on top.
   config_.block = *live;
@@ -169,7 +178,14 @@ WriteResult MainFlows::ChangeForClient(const std::function<void(DeviceStateBlock
   RecomputeKeyChanged(config_, state_.keyChanged);
   view_.FollowEffect(effectShown);
   view_.SetSlidersFromBlock();
-  fileStatus = keymap_.Write(KeymapSource::Live);
+  if (timing == KeymapTiming::AtOnce) {
+    fileStatus = keymap_.Write(KeymapSource::Live);
+  } else {
+    // The whole file for every frame of an RGB program would be megabytes a second; the window
+    // has the frame, the file follows once the frames rest (the timer restarts with each).
+    keymap_.SaveLater();
+    view_.Host().StartTimer(kKeymapRestTimerId, kKeymapRestMs);
+  }
   view_.ShowConnection();
   view_.Host().Repaint();
   return result;
@@ -199,7 +215,7 @@ void MainFlows::RestoreFactorySettings() {
   bool restored = false;
   ReadResult keyEnable;
   {
-    WaitCursor wait(view_.Host());
+    KeyboardWork work(view_.Host(), keyboardWork_);
     state_.colorEditView = false;
     state_.lightingCollapsed = state_.gameModeCollapsed = true;
     state_.responseTimeCollapsed = state_.reportRateCollapsed = true;

@@ -22,6 +22,12 @@
 
 namespace tarsel {
 
+// When keymap.bin follows a client's change: at once, or once a stream of them (an RGB program's
+// frames) has rested for kKeymapRestMs, and at the window's end.
+enum class KeymapTiming : uint8_t { AtOnce, WhenQuiet };
+inline constexpr int kKeymapRestTimerId = 0x4B52;
+inline constexpr int kKeymapRestMs = 1000;
+
 class MainFlows {
  public:
   // Pauses the UI thread between the profile dialog and the refresh that follows it.
@@ -62,12 +68,17 @@ class MainFlows {
   // what the keyboard holds and what differs is written, each write confirmed. The window then
   // shows what the keyboard holds, except where the user has edits not saved yet, which stay for
   // the next Save (the merge of the re-read after a replug). store, when given, becomes the key
-  // assignments. keymap.bin is written as after a Save; its failure is returned in fileStatus.
+  // assignments. keymap.bin is written as after a Save, its failure returned in fileStatus; or,
+  // WhenQuiet, later (at the rest timer or the window's end), a failure then told as a Save's.
   WriteResult ChangeForClient(const std::function<void(DeviceStateBlock&)>& edit,
-                              const ActionStore* store, FileStatus& fileStatus);
+                              const ActionStore* store, KeymapTiming timing,
+                              FileStatus& fileStatus);
   // The keyboard's configuration has been read since it was opened: a client's change may be
   // made on what the window holds as the keyboard's.
   bool KeyboardRead() const { return keyboardRead_ && device_.CommandInterfacePresent(); }
+  // A flow that talks to the keyboard is under way further up the UI thread (it runs the event
+  // loop to show the wait cursor): a client's change must wait for its end, not run inside it.
+  bool KeyboardWorkUnderWay() const { return keyboardWork_ > 0; }
 
  private:
   // Reads MacroDefine.bin again when it could not be read before; false (and the user told)
@@ -90,6 +101,7 @@ class MainFlows {
   // user's, so it must never be saved over the file.
   bool macroFileUnreadable_ = false;
   bool keyboardRead_ = false;
+  int keyboardWork_ = 0;
 };
 
 }  // namespace tarsel

@@ -68,6 +68,12 @@ void CVelkanDlg::OnFocusNotice(const FocusedApp& app) {
 }
 
 void CVelkanDlg::OnTimer(int timerId) {
+  if (timerId == kKeymapRestTimerId) {
+    // A client's stream of changes has rested: keymap.bin follows what the window shows.
+    host_->StopTimer(kKeymapRestTimerId);
+    keymap_.SavePending(KeymapSource::Live);
+    return;
+  }
   if (timerId == kFocusStartTimerId) {
     host_->StopTimer(kFocusStartTimerId);
     focusAwaitsFrame_ = false;

@@ -138,6 +138,10 @@ void CVelkanDlg::ScheduleFocusFollowing() {
 }
 
 void CVelkanDlg::OnDestroy() {
+  // An RGB program's frames not yet in keymap.bin go there now: what the keyboard holds, as the
+  // Close button writes it, so that an end from the tray still stores no unsaved edit.
+  if (host_) host_->StopTimer(kKeymapRestTimerId);
+  keymap_.SavePending(KeymapSource::Saved);
   StopFollowingFocus();
   if (trayAdded_) services_.tray.Remove();
   trayAdded_ = false;

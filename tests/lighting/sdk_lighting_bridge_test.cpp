@@ -87,6 +87,7 @@ TEST_F(SdkLightingBridgeTest, FramesWaitingTogetherBecomeOneWriteOfTheNewest) {
   EXPECT_EQ(posted_.size(), 1u);  // one drain for all of them, never a queue
   RunPosted();
   ASSERT_EQ(owner_.written.size(), 1u);
+  EXPECT_EQ(owner_.streamedChanges, 1) << "keymap.bin follows frames once they rest";
   std::vector<uint32_t> expected(104, Rgb(3, 0, 0));
   expected[5] = Rgb(9, 9, 9);
   EXPECT_EQ(Layout5(), expected);
@@ -132,6 +133,41 @@ TEST_F(SdkLightingBridgeTest, AModeAfterAFrameDropsTheFrameAndAFrameAfterAModeIs
   RunPosted();
   EXPECT_EQ(owner_.Held().block.effect, 55);
   EXPECT_EQ(Layout5()[0], Rgb(8, 8, 8));
+  EXPECT_EQ(owner_.streamedChanges, 0) << "a write with a mode is kept in keymap.bin at once";
+}
+
+// Run from inside a flow of the window that talks to the keyboard (its wait cursor turns the event
+// loop), nothing starts there: frames, modes and controller reads wait for its end, in order.
+TEST_F(SdkLightingBridgeTest, NothingStartsInsideAFlowThatTalksToTheKeyboard) {
+  owner_.busy = true;
+  bridge_.Requests({Mode(2), Frame(Rgb(4, 4, 4))});
+  bridge_.RefreshController(7);
+  RunPosted();
+  Advance(50ms);
+  EXPECT_EQ(owner_.changes, 0);
+  EXPECT_TRUE(published_.empty()) << "a read is answered after what was asked before it";
+
+  bridge_.Requests({Frame(Rgb(5, 5, 5), 0, 1)});  // joins the waiting ones
+  EXPECT_TRUE(posted_.empty());
+  owner_.busy = false;
+  Advance(1ms);
+  ASSERT_EQ(owner_.written.size(), 1u);
+  EXPECT_EQ(owner_.Held().block.effect, 55);
+  EXPECT_EQ(Layout5()[0], Rgb(5, 5, 5));
+  EXPECT_EQ(Layout5()[1], Rgb(4, 4, 4));
+  ASSERT_FALSE(published_.empty());
+  EXPECT_EQ(published_.back().second, 7u);
+
+  // A frame held back by the rate waits for the flow too.
+  bridge_.Requests({Frame(Rgb(6, 6, 6))});
+  RunPosted();
+  owner_.busy = true;
+  Advance(300ms);
+  EXPECT_EQ(owner_.written.size(), 1u);
+  owner_.busy = false;
+  Advance(1ms);
+  EXPECT_EQ(owner_.written.size(), 2u);
+  EXPECT_EQ(Layout5()[0], Rgb(6, 6, 6));
 }
 
 TEST_F(SdkLightingBridgeTest, ControllerRequestsArePublishedFreshWithTheirTicket) {

@@ -172,6 +172,69 @@ TEST_F(ContentFlowTest, CloseButtonWritesTheSavedPairAndEnds) {
   EXPECT_NE(Serialized(KeymapSource::Saved), Serialized(KeymapSource::Live));
 }
 
+// An RGB program's frames: the window follows each, keymap.bin (206 KB) only once they rest or the
+// window ends, never losing one; a change kept at once takes what waited along.
+TEST_F(ContentFlowTest, ClientFramesReachKeymapBinOnceTheyRestAndAtTheWindowsEnd) {
+  device.commandOpen = true;
+  host.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);
+  const auto change = [&](uint8_t speed, KeymapTiming timing) {
+    FileStatus file;
+    const WriteResult result = dlg.flows().ChangeForClient(
+        [speed](DeviceStateBlock& b) { b.speed = speed; }, nullptr, timing, file);
+    EXPECT_EQ(result.status, WriteStatus::Confirmed);
+    EXPECT_TRUE(file.ok());
+    EXPECT_EQ(block().speed, speed) << "the window follows every frame";
+  };
+  const auto before = KeymapBytes();
+  for (uint8_t speed : {1, 2, 3}) change(speed, KeymapTiming::WhenQuiet);
+  EXPECT_EQ(KeymapBytes(), before);
+  ASSERT_TRUE(host.timers.contains(kKeymapRestTimerId));
+  EXPECT_EQ(host.timers.at(kKeymapRestTimerId), kKeymapRestMs);
+  dlg.OnTimer(kKeymapRestTimerId);
+  EXPECT_FALSE(host.timers.contains(kKeymapRestTimerId));
+  EXPECT_EQ(KeymapBytes(), Serialized(KeymapSource::Live));
+
+  change(4, KeymapTiming::WhenQuiet);
+  change(5, KeymapTiming::AtOnce);  // a mode, or tarselctl
+  EXPECT_EQ(KeymapBytes(), Serialized(KeymapSource::Live));
+  std::filesystem::remove(folder.path() / "keymap.bin");
+  dlg.OnTimer(kKeymapRestTimerId);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "keymap.bin")) << "nothing was left to do";
+
+  // A file that cannot be written then is told as a Save's failure is.
+  std::filesystem::create_directory(folder.path() / "keymap.bin");
+  change(6, KeymapTiming::WhenQuiet);
+  dlg.OnTimer(kKeymapRestTimerId);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_NE(dialogs.shown[0].text.find(u"keymap.bin could not be saved"), std::u16string::npos);
+  std::filesystem::remove(folder.path() / "keymap.bin");
+
+  // A frame just before the end is kept as the keyboard holds it, without the unsaved edits.
+  Edit();
+  change(7, KeymapTiming::WhenQuiet);
+  dlg.OnDestroy();
+  EXPECT_EQ(KeymapBytes(), Serialized(KeymapSource::Saved));
+  EXPECT_EQ(config->savedBlock.speed, 7);
+  EXPECT_NE(config->savedBlock.effect, 3);
+}
+
+// Showing the wait cursor turns the event loop, where a client's request may be waiting: all the
+// while the flow counts as keyboard work under way, so that the request waits for its end.
+TEST_F(ContentFlowTest, FlowsThatTalkToTheKeyboardAreUnderWayWheneverTheCursorTurnsTheLoop) {
+  device.commandOpen = true;
+  host.Messages().Send(WM_DEVICE_STATE_READY, 0, 0);
+  std::vector<bool> underWay;
+  host.whileSettingCursor = [&] { underWay.push_back(dlg.flows().KeyboardWorkUnderWay()); };
+  Click(kSave);
+  FileStatus file;
+  (void)dlg.flows().ChangeForClient([](DeviceStateBlock& b) { b.speed = 2; }, nullptr,
+                                    KeymapTiming::AtOnce, file);
+  dialogs.answers = {MessageBoxResult::Ok};
+  Click(kDefault);
+  EXPECT_EQ(underWay, std::vector<bool>(6, true));
+  EXPECT_FALSE(dlg.flows().KeyboardWorkUnderWay());
+}
+
 TEST_F(ContentFlowTest, DefaultAsksFirst) {
   Edit();
   Click(kDefault);  // unanswered box: Cancel

@@ -45,7 +45,10 @@ class FakeWindowHost final : public WindowHost {
     handler_.OnPaint(lastFrame);
     ++paintCount;
   }
-  void SetCursor(CursorShape shape) override { cursors.push_back(shape); }
+  void SetCursor(CursorShape shape) override {
+    cursors.push_back(shape);
+    if (whileSettingCursor) whileSettingCursor();
+  }
   void StartSystemMove() override { ++systemMoves; }
   void MoveTo(Point screenTopLeft) override { movedTo = screenTopLeft; }
   void StartTimer(int id, int interval) override { timers[id] = interval; }
@@ -118,6 +121,8 @@ class FakeWindowHost final : public WindowHost {
   std::function<void(FakeWindowHost&)> whileModal;
   RecordingCanvas lastFrame;
   std::vector<CursorShape> cursors;
+  // Runs where the real host turns the event loop to show the cursor, as posted work would.
+  std::function<void()> whileSettingCursor;
   std::map<int, int> timers;
   std::optional<int> endResult;
   std::deque<std::tuple<uint32_t, uintptr_t, intptr_t>> posted;

@@ -18,6 +18,7 @@ class FakeKeyboardOwner final : public KeyboardOwner {
   FakeKeyboardOwner() { MakeFactoryConfiguration(*held_); }
 
   bool KeyboardReady() const override { return ready_; }
+  bool Busy() const override { return busy; }
   const Configuration& Held() const override { return *held_; }
   std::string Location() const override { return ready_ ? "/dev/hidraw7" : ""; }
   WriteResult Change(const std::function<void(DeviceStateBlock&)>& edit) override {
@@ -35,6 +36,10 @@ class FakeKeyboardOwner final : public KeyboardOwner {
   WriteResult ChangeWithAssignments(const std::function<void(DeviceStateBlock&)>& edit,
                                     const ActionStore* store) override {
     if (store != nullptr && ready_) held_->store = *store;
+    return Change(edit);
+  }
+  WriteResult ChangeInStream(const std::function<void(DeviceStateBlock&)>& edit) override {
+    ++streamedChanges;
     return Change(edit);
   }
   std::string KeymapProblem() const override { return {}; }
@@ -60,7 +65,9 @@ class FakeKeyboardOwner final : public KeyboardOwner {
   }
   Configuration& MutableHeld() { return *held_; }
 
-  int changes = 0;                        // calls of Change
+  bool busy = false;                      // a flow of the window is under way: nothing is to start
+  int changes = 0;                        // calls of Change, also through ChangeInStream
+  int streamedChanges = 0;                // calls of ChangeInStream
   std::vector<DeviceStateBlock> written;  // each block the keyboard confirmed, in order
 
  private:

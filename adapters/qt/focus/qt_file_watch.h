@@ -16,7 +16,7 @@ class QtFileWatch final : public FileWatch {
   QtFileWatch(const QtFileWatch&) = delete;
   QtFileWatch& operator=(const QtFileWatch&) = delete;
 
-  bool Watch(const std::vector<std::filesystem::path>& folders,
+  bool Watch(const std::vector<std::filesystem::path>& paths,
              std::function<void()> onChange) override;
   void Stop() override;
 

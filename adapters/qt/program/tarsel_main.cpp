@@ -289,9 +289,19 @@ int main(int argc, char* argv[]) {
           QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString(),
           ReadLanguage(settings) == Language::Chinese));
   sharing.Target(sdk);
-  // The settings are taken without a restart.
+  // The settings are taken without a restart, also when the file is written in place or made
+  // later: the folder is made now if there is none yet (it is the user's configuration folder).
   QtFileWatch sdkSettingsWatch;
-  (void)sdkSettingsWatch.Watch({desktop.settingsFile.parent_path()}, [&sdk] { sdk.Reload(); });
+  std::error_code noSettingsFolder;
+  std::filesystem::create_directories(desktop.settingsFile.parent_path(), noSettingsFolder);
+  if (!sdkSettingsWatch.Watch({desktop.settingsFile.parent_path(), desktop.settingsFile},
+                              [&sdk] { sdk.Reload(); })) {
+    std::fprintf(stderr,
+                 "tarsel: %s cannot be watched (%s): changes of SdkServer and the other sharing "
+                 "settings count from the next start\n",
+                 desktop.settingsFile.c_str(),
+                 noSettingsFolder ? noSettingsFolder.message().c_str() : "the system refused");
+  }
   startServing = [&served, &sdk] {
     // Without the socket tarselctl opens the keyboard itself, after the program lets go of it.
     if (const auto problem = served.Start()) {
