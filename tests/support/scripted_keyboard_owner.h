@@ -30,10 +30,14 @@ class ScriptedKeyboardOwner final : public KeyboardOwner {
   }
 
   bool KeyboardReady() const override { return ready; }
+  bool Busy() const override { return false; }
   const Configuration& Held() const override { return *held; }
   std::string Location() const override { return ready ? "fake#mi_03" : ""; }
 
   WriteResult Change(const std::function<void(DeviceStateBlock&)>& edit) override {
+    return ChangeWithAssignments(edit, nullptr);
+  }
+  WriteResult ChangeInStream(const std::function<void(DeviceStateBlock&)>& edit) override {
     return ChangeWithAssignments(edit, nullptr);
   }
   WriteResult ChangeWithAssignments(const std::function<void(DeviceStateBlock&)>& edit,
