@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "posix/unique_fd.h"
+#include "config/unique_fd.h"
 
 namespace tarsel::usbsim {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "config/failure_run.h"
+#include "config/unique_fd.h"
 #include "device/report_log.h"
 #include "kbdsim_options.h"
 #include "served_keyboard.h"
-#include "posix/unique_fd.h"
 
 namespace tarsel {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "posix/unique_fd.h"
+#include "config/unique_fd.h"
 
 namespace tarsel::simsocket {
 

@@ -15,10 +15,10 @@
 
 #include "async_io.h"
 #include "config/failure_run.h"
+#include "config/unique_fd.h"
 #include "device/report_log.h"
 #include "kbdsim_options.h"
 #include "served_keyboard.h"
-#include "posix/unique_fd.h"
 #include "usb_descriptors.h"
 #include "usb_gadget.h"
 #include "usb_requests.h"

@@ -12,21 +12,17 @@
 namespace tarsel {
 namespace {
 
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
   return true;
 }
 
 // "0x1B" and "0X1b"; nothing for anything else.
 std::optional<uint8_t> ParseHexCode(std::string_view word) {
-  if (word.size() < 3 || word.size() > 4 || word[0] != '0' || Lower(word[1]) != 'x') {
+  if (word.size() < 3 || word.size() > 4 || word[0] != '0' || AsciiLower(word[1]) != 'x') {
     return std::nullopt;
   }
   unsigned value = 0;

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "config/unique_fd.h"
 #include "config/utf_text.h"
 #include "hid_node.h"
 #include "interface_path.h"
@@ -34,22 +35,6 @@ std::string Narrow(const wchar_t* text) {
 
 struct HidCloser {
   void operator()(hid_device* device) const { hid_close(device); }
-};
-
-// A descriptor of our own, closed with its owner.
-class OwnFd {
- public:
-  explicit OwnFd(int fd) : fd_(fd) {}
-  OwnFd(const OwnFd&) = delete;
-  OwnFd& operator=(const OwnFd&) = delete;
-  ~OwnFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
 };
 
 class HidapiNode final : public HidNode {
@@ -108,8 +93,8 @@ class HidapiNode final : public HidNode {
   }
 
   std::unique_ptr<hid_device, HidCloser> handle_;
-  const OwnFd watch_;
-  const OwnFd wake_;
+  const UniqueFd watch_;
+  const UniqueFd wake_;
 };
 
 class HidrawNodeSystem final : public HidNodeSystem {

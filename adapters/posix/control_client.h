@@ -8,7 +8,7 @@
 #include <string>
 
 #include "control/control_protocol.h"
-#include "posix/unique_fd.h"
+#include "config/unique_fd.h"
 
 namespace tarsel {
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "control/control_protocol.h"
-#include "posix/unique_fd.h"
+#include "config/unique_fd.h"
 
 namespace tarsel {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "platform/hid.h"
-#include "posix/unique_fd.h"
+#include "config/unique_fd.h"
 
 namespace tarsel {
 

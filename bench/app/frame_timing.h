@@ -86,6 +86,7 @@ struct Launch {
   long peakKiB = -1;
   long residentKiB = -1;  // VmRSS at the first frame
   long privateKiB = -1;   // what only this process holds then: RssAnon + RssShmem
+  long settledPssKiB = -1;  // its proportional share settleMs after the first frame
 };
 
 // The part of the resident set that only this process holds (its heap, stacks and private
@@ -96,8 +97,20 @@ inline long PrivateKiB(qint64 pid) {
   return anonymous < 0 || shared < 0 ? -1 : anonymous + shared;
 }
 
+// The proportional set size: the pages only this process holds, and each shared page divided by
+// the number of processes that map it. What the process costs the machine.
+inline long PssKiB(qint64 pid) {
+  QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+  if (!rollup.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : rollup.readAll().split('\n')) {
+    if (line.startsWith("Pss:")) return line.mid(4).trimmed().split(' ').front().toLong();
+  }
+  return -1;
+}
+
 // Starts program and times it from the process start until its frame is on the screen; notes its
-// peak memory then, lets it run settleMs longer, stops it and waits for the screen to clear.
+// peak memory then, lets it run settleMs longer (and notes its PSS then), stops it and waits for
+// the screen to clear.
 inline Launch TimeLaunch(const QString& program, const QProcessEnvironment& env,
                          const QImage& frame, const std::vector<QPoint>& samples,
                          std::optional<QPoint>& at, int settleMs = 0) {
@@ -113,7 +126,10 @@ inline Launch TimeLaunch(const QString& program, const QProcessEnvironment& env,
     result.peakKiB = PeakKiB(process.processId());
     result.residentKiB = StatusKiB(process.processId(), "VmRSS:");
     result.privateKiB = PrivateKiB(process.processId());
-    if (settleMs > 0) QThread::msleep(static_cast<unsigned long>(settleMs));
+    if (settleMs > 0) {
+      QThread::msleep(static_cast<unsigned long>(settleMs));
+      result.settledPssKiB = PssKiB(process.processId());
+    }
   }
   process.kill();
   process.waitForFinished(3000);

@@ -1,8 +1,9 @@
 // Start-up to the first painted frame, the program beside a bare Qt window, measured in one run
-// on a private X server with a system tray; the program's peak memory with its window shown; and
-// its life in the tray: resident memory and CPU once hidden there (also after every skinned
-// dialog was opened and closed once), and its first frame when shown again. Every figure is
-// stated against its goal; the exit status is non-zero when one is missed.
+// on a private X server with a system tray, every start from an empty cache folder; the
+// program's proportional memory (PSS) once its window is up; and its life in the tray: private
+// memory, wake-ups and CPU once hidden there (also after every skinned dialog was opened and
+// closed once), and its first frame when shown again. Every figure is stated against its goal;
+// the exit status is non-zero when one is missed.
 //
 // Each launch is timed from the process start until its frame is on the screen (polled through
 // screen grabs, which costs both the same). The program is driven as a user drives it: clicks on
@@ -33,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using tarsel::bench::Launch;
 using tarsel::bench::Median;
-using tarsel::bench::PeakKiB;
+using tarsel::bench::PssKiB;
 using tarsel::bench::StatusKiB;
 using tarsel::bench::TimeLaunch;
 using tarsel::bench::WaitForFrame;
@@ -42,12 +43,19 @@ using tarsel::bench::XDesktop;
 
 // The goals, each against the bare window of the same run.
 constexpr double kStartUpGoal = 1.3;
-constexpr double kPeakGoal = 1.3;
-constexpr double kRestingGoal = 1.1;
+constexpr double kPssGoal = 1.3;
+constexpr double kPrivateGoal = 1.0;
 constexpr double kShownAgainGoalMs = 50;
 constexpr double kDialogGoal = 0.3;
-constexpr double kIdleCpuGoalPercent = 0.1;
+// In the tray, over kIdleMs.
+constexpr double kWakeUpsGoalPerSecond = 1.0;
+constexpr double kIdleCpuGoalPercent = 0.02;
+// Hidden this long before the memory is read, then watched this long for wake-ups and CPU.
 constexpr int kRestMs = 5000;
+constexpr int kIdleMs = 60000;
+// From the first frame to the PSS reading: the work that waits for the first frame (the tray
+// icon, following the focused application) and the passes after the first have run by then.
+constexpr int kSettleMs = 1500;
 // Each dialog's opening is timed once in each of this many launches (its first opening there), and
 // the median is taken: a single opening of a few milliseconds read anywhere from 5 to 12 ms.
 constexpr int kDialogLaunches = 5;
@@ -63,6 +71,23 @@ long long CpuNs(qint64 pid) {
   for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     QFile f(tasks.filePath(task + QStringLiteral("/schedstat")));
     if (f.open(QIODevice::ReadOnly)) total += f.readAll().split(' ').front().toLongLong();
+  }
+  return total;
+}
+
+// Wake-ups of every thread of pid so far: the times one went to sleep of its own accord (waiting
+// for something) and was woken again.
+long long WakeUps(qint64 pid) {
+  long long total = 0;
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile f(tasks.filePath(task + QStringLiteral("/status")));
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+      if (line.startsWith("voluntary_ctxt_switches:")) {
+        total += line.mid(24).trimmed().toLongLong();
+      }
+    }
   }
   return total;
 }
@@ -105,12 +130,14 @@ void SaveShot(const Shown& shown, const char* name) {
 struct Resting {
   long residentKiB = -1;
   long privateKiB = -1;
+  double wakeUpsPerSecond = -1;
   double cpuPercent = -1;
   double shownAgainMs = -1;
 };
 
-// Hides the window with its own minimise button, lets it rest in the tray, reads its memory and
-// CPU, and shows it again with a click on the tray icon, timed to its first frame.
+// Hides the window with its own minimise button, lets it rest in the tray, reads its memory,
+// watches its wake-ups and CPU for a minute, and shows it again with a click on the tray icon,
+// timed to its first frame.
 Resting RestInTray(XDesktop& desktop, qint64 pid, Shown& main) {
   Resting result;
   desktop.Pump();
@@ -118,11 +145,15 @@ Resting RestInTray(XDesktop& desktop, qint64 pid, Shown& main) {
   if (!icon || !main.at) return result;
   desktop.Click(*main.at + QPoint(965, 12));
   WaitForFrameToGo(main.frame, main.samples, main.at);
-  const long long cpuBefore = CpuNs(pid);
   Rest(desktop, kRestMs);
-  result.cpuPercent = static_cast<double>(CpuNs(pid) - cpuBefore) / 1e6 / kRestMs * 100.0;
   result.residentKiB = StatusKiB(pid, "VmRSS:");
   result.privateKiB = tarsel::bench::PrivateKiB(pid);
+  const long long cpuBefore = CpuNs(pid);
+  const long long wakeUpsBefore = WakeUps(pid);
+  Rest(desktop, kIdleMs);
+  result.cpuPercent = static_cast<double>(CpuNs(pid) - cpuBefore) / 1e6 / kIdleMs * 100.0;
+  result.wakeUpsPerSecond =
+      static_cast<double>(WakeUps(pid) - wakeUpsBefore) / (kIdleMs / 1000.0);
   QElapsedTimer timer;
   timer.start();
   desktop.Click(*icon);
@@ -159,8 +190,8 @@ void OpenAndClose(XDesktop& desktop, const Shown& main, Dialog& dialog) {
   Rest(desktop, 300);
 }
 
-// Starts the program and, once its window shows and the initial read of the keyboard behind it
-// has run, lets act drive it; then stops it.
+// Starts the program and, kSettleMs after its window shows (the initial read of the keyboard
+// behind it has run by then), lets act drive it; then stops it.
 void RunShown(const QString& program, const QProcessEnvironment& env, XDesktop& desktop,
               Shown& main, const std::function<void(qint64)>& act) {
   QProcess process;
@@ -169,7 +200,7 @@ void RunShown(const QString& program, const QProcessEnvironment& env, XDesktop& 
   QElapsedTimer timer;
   timer.start();
   if (process.waitForStarted(5000) && WaitForFrame(main.frame, main.samples, main.at, timer) > 0) {
-    Rest(desktop, 1500);
+    Rest(desktop, kSettleMs);
     act(process.processId());
   }
   process.kill();
@@ -185,6 +216,18 @@ const char* Verdict(bool met) {
   return met ? "met" : "MISSED";
 }
 
+// The names in the cache folder, sorted; the folder is emptied.
+std::vector<std::string> TakeCacheFolder(const fs::path& cache) {
+  std::vector<std::string> written;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(cache, ignored)) {
+    written.push_back(entry.path().filename().string());
+    fs::remove_all(entry.path(), ignored);
+  }
+  std::sort(written.begin(), written.end());
+  return written;
+}
+
 int Run(int runs) {
   std::string pattern = (fs::temp_directory_path() / "tarsel-bench-XXXXXX").string();
   const fs::path folder = fs::path(mkdtemp(pattern.data()));
@@ -193,8 +236,21 @@ int Run(int runs) {
   const fs::path runtime = folder / "runtime";
   fs::create_directory(runtime);
   fs::permissions(runtime, fs::perms::owner_all);
+  // Every start finds an empty cache folder, as a new user's first start does; what a start
+  // leaves there is noted and removed before the next.
+  const fs::path cache = folder / "cache";
+  fs::create_directory(cache);
+  std::vector<std::string> cacheWritten;
+  const auto emptyCache = [&] {
+    for (std::string& name : TakeCacheFolder(cache)) {
+      if (std::find(cacheWritten.begin(), cacheWritten.end(), name) == cacheWritten.end()) {
+        cacheWritten.push_back(std::move(name));
+      }
+    }
+  };
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+  env.insert("XDG_CACHE_HOME", QString::fromStdString(cache.string()));
 
   XDesktop desktop;
   if (!desktop.Ready()) {
@@ -228,24 +284,31 @@ int Run(int runs) {
   std::optional<QPoint> bareAt;
   const QString program = QString::fromStdString((folder / "tarsel").string());
   const QString bare = QStringLiteral(TARSEL_BENCH_DIR "tarsel_bare_window");
-  // One unmeasured launch each: finds the windows' places and warms the file cache. The program's
-  // stays a moment, as a first start would, to keep its decoded pictures for the next starts.
-  TimeLaunch(program, env, main.frame, main.samples, main.at, 1000);
+  // One unmeasured launch each: finds the windows' places and warms the file cache.
+  TimeLaunch(program, env, main.frame, main.samples, main.at);
+  emptyCache();
   TimeLaunch(bare, env, bareFrame, bareSamples, bareAt);
+  emptyCache();
 
   std::vector<double> programMs, bareMs;
   std::vector<double> bareResident, barePrivate;
-  long peak = 0, barePeak = 0;
   for (int i = 0; i < runs; ++i) {
     const Launch p = TimeLaunch(program, env, main.frame, main.samples, main.at);
+    emptyCache();
     const Launch b = TimeLaunch(bare, env, bareFrame, bareSamples, bareAt);
+    emptyCache();
     desktop.Pump();
     if (p.ms > 0) programMs.push_back(p.ms);
     if (b.ms > 0) bareMs.push_back(b.ms);
     if (b.residentKiB > 0) bareResident.push_back(static_cast<double>(b.residentKiB));
     if (b.privateKiB > 0) barePrivate.push_back(static_cast<double>(b.privateKiB));
-    peak = std::max(peak, p.peakKiB);
-    barePeak = std::max(barePeak, b.peakKiB);
+  }
+  // The bare window's PSS as long after its first frame as the program's is read.
+  std::vector<double> barePss;
+  for (int i = 0; i < kDialogLaunches; ++i) {
+    const Launch b = TimeLaunch(bare, env, bareFrame, bareSamples, bareAt, kSettleMs);
+    emptyCache();
+    if (b.settledPssKiB > 0) barePss.push_back(static_cast<double>(b.settledPssKiB));
   }
 
   // One launch that stays: hidden to the tray, shown again, each dialog opened and closed once,
@@ -279,25 +342,31 @@ int Run(int runs) {
     for (Dialog& d : dialogs) OpenAndClose(desktop, main, d);
   });
   WaitForFrameToGo(main.frame, main.samples, main.at);
+  emptyCache();
   for (Dialog& d : dialogs) d.openMs.clear();
-  // The peak once the work that follows the first frame (the tray icon, the labels' check, the
-  // passes that draw text for real) has run too, before any dialog opens.
-  long settledPeak = 0;
+  // The PSS once the work that follows the first frame (the tray icon, following the focused
+  // application, the passes after the first) has run too, before any dialog opens.
+  std::vector<double> pss;
+  const auto readPss = [&](qint64 pid) {
+    if (const long kib = PssKiB(pid); kib > 0) pss.push_back(static_cast<double>(kib));
+  };
   for (int i = 1; i < kDialogLaunches; ++i) {
     RunShown(program, env, desktop, main, [&](qint64 pid) {
-      settledPeak = std::max(settledPeak, PeakKiB(pid));
+      readPss(pid);
       for (Dialog& d : dialogs) OpenAndClose(desktop, main, d);
     });
     WaitForFrameToGo(main.frame, main.samples, main.at);
+    emptyCache();
   }
   Resting rested, restedAfterDialogs;
   RunShown(program, env, desktop, main, [&](qint64 pid) {
-    settledPeak = std::max(settledPeak, PeakKiB(pid));
+    readPss(pid);
     SaveShot(main, "main-window");
     rested = RestInTray(desktop, pid, main);
     for (Dialog& d : dialogs) OpenAndClose(desktop, main, d);
     restedAfterDialogs = RestInTray(desktop, pid, main);
   });
+  emptyCache();
 
   simulator.terminate();
   simulator.waitForFinished(3000);
@@ -314,33 +383,40 @@ int Run(int runs) {
       "ratio %.2f (goal <= %.1f): %s\n",
       runs, p, b, startUpRatio, kStartUpGoal,
       Verdict(Check(b > 0 && startUpRatio <= kStartUpGoal, allMet)));
-  const auto printPeak = [&](const char* when, long kib) {
-    const double ratio = barePeak > 0 ? static_cast<double>(kib) / barePeak : 0.0;
-    std::printf(
-        "peak memory of tarsel %s: %.1f MiB, bare Qt window %.1f MiB, ratio %.2f (goal <= %.1f): "
-        "%s\n",
-        when, MiB(kib), MiB(barePeak), ratio, kPeakGoal,
-        Verdict(Check(barePeak > 0 && ratio <= kPeakGoal, allMet)));
-  };
-  printPeak("with its window shown", peak);
-  printPeak("1.5 s after its first frame", settledPeak);
+  const double pssKiB = Median(pss), barePssKiB = Median(barePss);
+  const double pssRatio = barePssKiB > 0 ? pssKiB / barePssKiB : 0.0;
+  std::printf(
+      "proportional memory (PSS) of tarsel %.1f s after its first frame, median of %zu launches: "
+      "%.1f MiB, bare Qt window %.1f MiB, ratio %.2f (goal <= %.1f): %s\n",
+      kSettleMs / 1000.0, pss.size(), pssKiB / 1024.0, barePssKiB / 1024.0, pssRatio, kPssGoal,
+      Verdict(Check(pssKiB > 0 && pssRatio <= kPssGoal, allMet)));
   const auto printResting = [&](const char* when, const Resting& r) {
-    const double ratio = bareRestingKiB > 0 ? r.residentKiB / bareRestingKiB : 0.0;
-    std::printf(
-        "resident memory of tarsel hidden to the tray for %d s%s: %.1f MiB, bare Qt window "
-        "shown %.1f MiB, ratio %.2f (goal <= %.1f): %s\n",
-        kRestMs / 1000, when, MiB(r.residentKiB), bareRestingKiB / 1024.0, ratio, kRestingGoal,
-        Verdict(Check(r.residentKiB > 0 && ratio > 0 && ratio <= kRestingGoal, allMet)));
-    // Beside it, what the process alone holds: the resting program gives back the pages of files
-    // it shares with the page cache, which a resident figure counts and this one does not.
+    const double privateRatio = barePrivateKiB > 0 ? r.privateKiB / barePrivateKiB : 0.0;
     std::printf(
         "private memory of tarsel hidden to the tray for %d s%s: %.1f MiB, bare Qt window shown "
-        "%.1f MiB, ratio %.2f (not a goal)\n",
-        kRestMs / 1000, when, MiB(r.privateKiB), barePrivateKiB / 1024.0,
-        barePrivateKiB > 0 ? r.privateKiB / barePrivateKiB : 0.0);
-    std::printf("idle CPU of tarsel hidden to the tray%s: %.3f %% of a core (goal <= %.1f): %s\n",
-                when, r.cpuPercent, kIdleCpuGoalPercent,
-                Verdict(Check(r.cpuPercent >= 0 && r.cpuPercent <= kIdleCpuGoalPercent, allMet)));
+        "%.1f MiB, ratio %.2f (goal <= %.1f): %s\n",
+        kRestMs / 1000, when, MiB(r.privateKiB), barePrivateKiB / 1024.0, privateRatio,
+        kPrivateGoal,
+        Verdict(Check(r.privateKiB > 0 && privateRatio > 0 && privateRatio <= kPrivateGoal,
+                      allMet)));
+    // Beside it, the resident set: it also counts the pages of libraries and fonts that the
+    // program shares with every other process and the page cache.
+    std::printf(
+        "resident memory of tarsel hidden to the tray for %d s%s: %.1f MiB, bare Qt window "
+        "shown %.1f MiB, ratio %.2f (not a goal)\n",
+        kRestMs / 1000, when, MiB(r.residentKiB), bareRestingKiB / 1024.0,
+        bareRestingKiB > 0 ? r.residentKiB / bareRestingKiB : 0.0);
+    std::printf(
+        "wake-ups of tarsel's threads hidden to the tray%s, over %d s: %.2f a second "
+        "(goal <= %.0f): %s\n",
+        when, kIdleMs / 1000, r.wakeUpsPerSecond, kWakeUpsGoalPerSecond,
+        Verdict(Check(r.wakeUpsPerSecond >= 0 && r.wakeUpsPerSecond <= kWakeUpsGoalPerSecond,
+                      allMet)));
+    std::printf(
+        "idle CPU of tarsel hidden to the tray%s, over %d s: %.3f %% of a core (goal <= %.2f): "
+        "%s\n",
+        when, kIdleMs / 1000, r.cpuPercent, kIdleCpuGoalPercent,
+        Verdict(Check(r.cpuPercent >= 0 && r.cpuPercent <= kIdleCpuGoalPercent, allMet)));
     std::printf("first frame of tarsel shown again from the tray%s: %.1f ms (goal <= %.0f): %s\n",
                 when, r.shownAgainMs, kShownAgainGoalMs,
                 Verdict(Check(r.shownAgainMs > 0 && r.shownAgainMs <= kShownAgainGoalMs, allMet)));
@@ -356,6 +432,11 @@ int Run(int runs) {
         d.name, d.openMs.size(), openMs, ratio, kDialogGoal,
         Verdict(Check(openMs > 0 && ratio <= kDialogGoal, allMet)));
   }
+  std::string written;
+  for (const std::string& name : cacheWritten) written += (written.empty() ? "" : ", ") + name;
+  std::printf("written to the empty cache folder by every start: %s (goal: nothing): %s\n",
+              written.empty() ? "nothing" : written.c_str(),
+              Verdict(Check(written.empty(), allMet)));
   return allMet ? 0 : 1;
 }
 

@@ -15,33 +15,14 @@
 #include <string>
 #include <string_view>
 
+#include "config/unique_fd.h"
+
 namespace tarsel {
 namespace {
 
 FileStatus Fail(FileError error) {
   return FileStatus{error, errno};
 }
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now so that a failing close (delayed write errors) can be reported.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   std::size_t done = 0;
@@ -123,10 +104,10 @@ bool WriteContent(int fd, mode_t mode, std::span<const uint8_t> bytes) {
 FileStatus WriteUnnamedThenLink(const std::filesystem::path& folder, const std::string& name,
                                 mode_t mode, std::span<const uint8_t> bytes,
                                 std::filesystem::path& temporary) {
-  Descriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return Fail(FileError::CannotOpen);
-  if (!WriteContent(fd.get(), mode, bytes)) return Fail(FileError::CannotWrite);
-  const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+  UniqueFd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  if (fd.Get() < 0) return Fail(FileError::CannotOpen);
+  if (!WriteContent(fd.Get(), mode, bytes)) return Fail(FileError::CannotWrite);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
   std::random_device random;
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -152,10 +133,10 @@ FileStatus WriteUnnamedThenLink(const std::filesystem::path& folder, const std::
 FileStatus WriteNamed(const std::filesystem::path& folder, const std::string& name, mode_t mode,
                       std::span<const uint8_t> bytes, std::filesystem::path& temporary) {
   std::string pattern = (folder / (TemporaryPrefix(name) + "XXXXXX")).string();
-  Descriptor fd(::mkstemp(pattern.data()));
-  if (fd.get() < 0) return Fail(FileError::CannotOpen);
+  UniqueFd fd(::mkstemp(pattern.data()));
+  if (fd.Get() < 0) return Fail(FileError::CannotOpen);
   temporary = pattern;
-  if (!WriteContent(fd.get(), mode, bytes) || !fd.Close()) return Fail(FileError::CannotWrite);
+  if (!WriteContent(fd.Get(), mode, bytes) || !fd.Close()) return Fail(FileError::CannotWrite);
   return {};
 }
 
@@ -188,19 +169,19 @@ FileStatus ReadFilePrefix(const std::filesystem::path& file, std::size_t maxByte
   bytes.clear();
   // Opening a named pipe blocks until someone writes to it; never wait for that. Reads of a pipe
   // that has a writer still wait for its data, and one without a writer ends at once.
-  Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) return Fail(FileError::CannotOpen);
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.Get() < 0) return Fail(FileError::CannotOpen);
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return Fail(FileError::CannotRead);
+  if (::fstat(fd.Get(), &info) != 0) return Fail(FileError::CannotRead);
   if (S_ISDIR(info.st_mode)) return FileStatus{FileError::CannotOpen, EISDIR};
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  const int flags = ::fcntl(fd.Get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     return Fail(FileError::CannotRead);
   }
   bytes.resize(maxBytes);
   std::size_t done = 0;
   while (done < maxBytes) {
-    const ssize_t n = ::read(fd.get(), bytes.data() + done, maxBytes - done);
+    const ssize_t n = ::read(fd.Get(), bytes.data() + done, maxBytes - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       const FileStatus status = Fail(FileError::CannotRead);

@@ -1,25 +1,17 @@
 #include "control/setting_change.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <optional>
 #include <string_view>
 
 #include "config/lighting_effects.h"
+#include "config/text_trim.h"
 #include "config/utf_text.h"
 #include "keyassign/host_action.h"
 
 namespace tarsel {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 std::optional<int> ParseInt(std::string_view text) {
   int value = 0;
@@ -35,7 +27,7 @@ std::optional<uint8_t> InRange(std::string_view text, int low, int high) {
 }
 
 std::optional<uint8_t> OnOff(std::string_view text) {
-  const std::string word = Lower(text);
+  const std::string word = AsciiLower(text);
   if (word == "on" || word == "1") return 1;
   if (word == "off" || word == "0") return 0;
   return std::nullopt;
@@ -70,16 +62,16 @@ std::optional<RgbColor> ParseColor(std::string_view text) {
 
 // An effect of the lighting panel's list, by its English name or its code.
 std::optional<uint8_t> ParseEffect(std::string_view text) {
-  const std::string word = Lower(text);
+  const std::string word = AsciiLower(text);
   const std::optional<int> code = ParseInt(text);
   for (const Effect& effect : kEffects) {
-    if (word == Lower(Utf16ToUtf8(effect.english)) || code == effect.code) return effect.code;
+    if (word == AsciiLower(Utf16ToUtf8(effect.english)) || code == effect.code) return effect.code;
   }
   return std::nullopt;
 }
 
 std::optional<uint8_t> ParseDirection(std::string_view text) {
-  const std::string word = Lower(text);
+  const std::string word = AsciiLower(text);
   if (word == "left") return 1;
   if (word == "right") return 2;
   if (word == "up") return 3;
@@ -88,7 +80,7 @@ std::optional<uint8_t> ParseDirection(std::string_view text) {
 }
 
 std::optional<uint8_t> ParseColorChoice(std::string_view text) {
-  if (Lower(text) == "multi") return 8;
+  if (AsciiLower(text) == "multi") return 8;
   return InRange(text, 1, 8);
 }
 
@@ -105,7 +97,7 @@ std::variant<std::vector<SettingChange>, SettingError> ParseSettingChanges(
   std::vector<SettingChange> changes;
   if (words.empty()) return SettingError{"set: no setting given"};
   for (std::size_t i = 0; i < words.size();) {
-    const std::string name = Lower(words[i]);
+    const std::string name = AsciiLower(words[i]);
     const bool palette = name == "palette";
     const std::size_t needed = palette ? 2 : 1;
     if (i + needed >= words.size()) {

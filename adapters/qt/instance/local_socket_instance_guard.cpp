@@ -16,6 +16,8 @@
 #include <cstring>
 #include <thread>
 
+#include "config/unique_fd.h"
+
 namespace tarsel {
 
 namespace {
@@ -40,20 +42,6 @@ bool Address(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Whether fd becomes ready for events within ms.
 bool WaitFor(int fd, short events, int ms) {
   pollfd p{fd, events, 0};
@@ -65,14 +53,14 @@ bool AskFirstToShow(const std::string& socketPath) {
   if (!Address(socketPath, address)) return false;
   // The first instance may still be starting: try for a little while.
   for (int attempt = 0; attempt < 20; ++attempt) {
-    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (socket.get() >= 0 &&
-        ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-      (void)::send(socket.get(), kShowRequest, sizeof kShowRequest - 1, MSG_NOSIGNAL);
+    const UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.Get() >= 0 &&
+        ::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      (void)::send(socket.Get(), kShowRequest, sizeof kShowRequest - 1, MSG_NOSIGNAL);
       // Its answer, or the close.
-      if (WaitFor(socket.get(), POLLIN, 1000)) {
+      if (WaitFor(socket.Get(), POLLIN, 1000)) {
         char answer[8];
-        (void)::recv(socket.get(), answer, sizeof answer, 0);
+        (void)::recv(socket.Get(), answer, sizeof answer, 0);
       }
       return true;
     }

@@ -60,27 +60,6 @@ OpaquePicture OpaquePicture::FromPixels(QImage pixels) {
   return picture;
 }
 
-OpaquePicture OpaquePicture::FromRuns(int width, int height, std::vector<uint32_t> rowStarts,
-                                      std::vector<uint64_t> runs) {
-  OpaquePicture picture;
-  if (width <= 0 || height <= 0 || runs.empty() ||
-      rowStarts.size() != static_cast<std::size_t>(height) + 1 || rowStarts.front() != 0 ||
-      rowStarts.back() != runs.size()) {
-    return picture;
-  }
-  for (std::size_t y = 0; y + 1 < rowStarts.size(); ++y) {
-    if (rowStarts[y] > rowStarts[y + 1]) return picture;
-    uint64_t covered = 0;
-    for (uint32_t i = rowStarts[y]; i < rowStarts[y + 1]; ++i) covered += RunLength(runs[i]);
-    if (covered != static_cast<uint64_t>(width)) return picture;
-  }
-  picture.width_ = width;
-  picture.height_ = height;
-  picture.rowStarts_ = std::move(rowStarts);
-  picture.runs_ = std::move(runs);
-  return picture;
-}
-
 QRgb OpaquePicture::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   if (!pixels_.isNull()) return pixels_.pixel(x, y);

@@ -16,12 +16,6 @@ namespace tarsel {
 class OpaquePicture {
  public:
   OpaquePicture() = default;
-  // Takes the pixels of an opaque image (Format_RGB32) as they are, kept as pixels.
-  static OpaquePicture FromPixels(QImage pixels);
-  // A picture kept as runs, as RowStarts() and Runs() give them; null unless they describe exactly
-  // width x height pixels, so that no copy can read or write outside them.
-  static OpaquePicture FromRuns(int width, int height, std::vector<uint32_t> rowStarts,
-                                std::vector<uint64_t> runs);
 
   bool isNull() const { return width_ <= 0 || height_ <= 0; }
   int width() const { return width_; }
@@ -31,12 +25,6 @@ class OpaquePicture {
   bool KeptAsRuns() const { return !runs_.empty(); }
   // What the picture holds in memory.
   std::size_t Bytes() const;
-  // What it holds, for storing it: row y's runs are Runs()[RowStarts()[y]] up to
-  // Runs()[RowStarts()[y + 1]], each with its length in the high and its colour in the low half;
-  // both empty when the picture is kept as Pixels() (Format_RGB32).
-  const std::vector<uint32_t>& RowStarts() const { return rowStarts_; }
-  const std::vector<uint64_t>& Runs() const { return runs_; }
-  const QImage& Pixels() const { return pixels_; }
 
   // Copies source (in the picture's coordinates) to target with its top-left at `at`, as
   // QPainter's drawImage does in Source mode: the part of source outside the picture is dropped
@@ -69,13 +57,13 @@ class OpaquePicture {
   };
 
  private:
-  // A run packs its length into the high half and its colour into the low half.
-  static uint32_t RunLength(uint64_t run) { return static_cast<uint32_t>(run >> 32); }
-  static QRgb RunColour(uint64_t run) { return static_cast<QRgb>(run & 0xFFFFFFFFu); }
+  // Takes the pixels of an opaque image (Format_RGB32) as they are, kept as pixels.
+  static OpaquePicture FromPixels(QImage pixels);
 
   int width_ = 0;
   int height_ = 0;
-  // Runs: row y's runs are runs_[rowStarts_[y]] up to runs_[rowStarts_[y + 1]].
+  // Runs: row y's runs are runs_[rowStarts_[y]] up to runs_[rowStarts_[y + 1]], each with its
+  // length in the high half and its colour in the low half.
   std::vector<uint32_t> rowStarts_;
   std::vector<uint64_t> runs_;
   QImage pixels_;  // when not kept as runs

@@ -6,12 +6,12 @@
 #include <QFile>
 #include <QImage>
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "config/text_trim.h"
 #include "qt/painting/png_decode.h"
 
 namespace tarsel {
@@ -40,13 +40,6 @@ std::string ResourcePath(ResourcePicture picture) {
       return ":/tarsel/tree_expanded.png";
   }
   return {};
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
 }
 
 int64_t FolderModified(const std::string& folder) {
@@ -111,11 +104,11 @@ const std::string* PictureCache::FindInFolder(const std::string& folder,
     if (dir) {
       while (dirent* e = ::readdir(dir.get())) {
         // The first spelling wins when two names differ only in case.
-        listing.byLowerName.emplace(Lower(e->d_name), e->d_name);
+        listing.byLowerName.emplace(AsciiLower(e->d_name), e->d_name);
       }
     }
   }
-  auto it = listing.byLowerName.find(Lower(component));
+  auto it = listing.byLowerName.find(AsciiLower(component));
   return it == listing.byLowerName.end() ? nullptr : &it->second;
 }
 

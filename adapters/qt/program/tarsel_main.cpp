@@ -38,7 +38,6 @@
 #include "qt/instance/local_socket_instance_guard.h"
 #include "qt/keys/qt_key_source.h"
 #include "qt/launcher/qt_launcher.h"
-#include "qt/program/font_warm_up.h"
 #include "qt/program/old_cache_files.h"
 #include "qt/program/program_options.h"
 #include "qt/program/qt_sdk_hooks.h"
@@ -210,8 +209,6 @@ int main(int argc, char* argv[]) {
   NameTheApplication();
   using namespace tarsel;
   const UserEnvironment userEnvironment = ReadUserEnvironment();
-  // The first frame draws its labels: have the fonts loaded by then, on the second core.
-  const std::jthread fontWarmUp = StartFontWarmUp();
   // The tray's check before the first frame asks the session bus; have the connection by then.
   const std::jthread busWarmUp = StartSessionBusWarmUp();
   RemoveOldCacheFiles(UserCacheHome(userEnvironment));

@@ -131,39 +131,6 @@ TEST(OpaquePicture, KeepsFlatPicturesAsRunsAndNoisyOnesAsPixels) {
   EXPECT_TRUE(over.Finish().isNull());
 }
 
-TEST(OpaquePicture, RunsFromOutsideMustCoverEveryPixelExactly) {
-  const OpaquePicture built = Build(Banded(40, 9, false));
-  ASSERT_TRUE(built.KeptAsRuns());
-  const OpaquePicture again = OpaquePicture::FromRuns(40, 9, built.RowStarts(), built.Runs());
-  EXPECT_EQ(again.ToImage(), built.ToImage());
-
-  // Runs that would copy too few or too many pixels, or read past their end, are no picture.
-  const uint64_t two = uint64_t{2} << 32 | 0xFF102030u;
-  const uint64_t zero = uint64_t{0} << 32 | 0xFF102030u;
-  struct Case {
-    const char* name;
-    int width, height;
-    std::vector<uint32_t> rowStarts;
-    std::vector<uint64_t> runs;
-  };
-  const Case cases[] = {
-      {"short row", 4, 1, {0, 1}, {two}},
-      {"long row", 2, 1, {0, 2}, {two, two}},
-      {"row starts past the runs", 4, 1, {0, 3}, {two, two}},
-      {"row starts backwards", 2, 2, {0, 2, 1}, {two, zero}},
-      {"a row too few", 2, 2, {0, 1}, {two}},
-      {"first row not at the start", 2, 1, {1, 2}, {two, two}},
-      {"no pixels", 0, 1, {0, 1}, {zero}},
-      {"lengths that wrap", 2, 1, {0, 2}, {uint64_t{0xFFFFFFFF} << 32, uint64_t{3} << 32}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_TRUE(OpaquePicture::FromRuns(c.width, c.height, c.rowStarts, c.runs).isNull());
-  }
-  EXPECT_FALSE(OpaquePicture::FromRuns(4, 1, {0, 3}, {two, zero, two}).isNull())
-      << "an empty run covers nothing";
-}
-
 TEST(OpaquePicture, BuiltInPicturesDecodeToTheToolkitsPixels) {
   const std::vector<std::pair<ResourcePicture, QString>> pictures = {
       {ResourcePicture::AppIcon, ":/tarsel/tarsel.png"},

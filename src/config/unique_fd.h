@@ -1,4 +1,5 @@
-// An owned POSIX file descriptor, closed when it goes out of scope.
+// An owned POSIX file descriptor, closed when it goes out of scope: the one owner of a
+// descriptor, for the core's files, the adapters' nodes and sockets, and the simulator.
 #pragma once
 
 #include <unistd.h>
@@ -28,6 +29,11 @@ class UniqueFd {
   void Reset() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+  }
+  // Closes now, so that a failing close (a delayed write error) can be told; true without one.
+  [[nodiscard]] bool Close() {
+    const int fd = std::exchange(fd_, -1);
+    return fd < 0 || ::close(fd) == 0;
   }
 
  private:
