@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -424,8 +425,13 @@ int RunWatch(Context& context, const std::vector<std::string>& args) {
   if (!context.env.controlSocket.empty()) {
     program = ControlConnection::Connect(context.env.controlSocket);
   }
+  // The stop runs on the signal's thread and wakes this one through the kernel (a socket shut
+  // down), which orders nothing: this one takes the mutex before it lets go of what the stop
+  // touched.
+  std::mutex stopping;
   if (context.env.onWatchStarted) {
     context.env.onWatchStarted([&] {
+      const std::lock_guard lock(stopping);
       stopped = true;
       loop.Quit();
       if (program) program->Interrupt();
@@ -446,7 +452,10 @@ int RunWatch(Context& context, const std::vector<std::string>& args) {
       if (!reply) break;
       if (reply->tag == "event") out << reply->text << std::endl;
     }
-    if (stopped) return kExitOk;
+    if (stopped) {
+      const std::lock_guard lock(stopping);
+      return kExitOk;
+    }
     // The program ended: the keyboard is free, and this watch goes on by itself.
     out << "removed" << std::endl;
   }
@@ -506,6 +515,7 @@ int RunWatch(Context& context, const std::vector<std::string>& args) {
   loop.Run();
   for (auto& source : sources) source->Stop();
   session.Shutdown();
+  const std::lock_guard lock(stopping);
   return kExitOk;
 }
 
