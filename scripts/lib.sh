@@ -4,8 +4,7 @@
 TARSEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # `file` is what CPack's DEB generator reads the programs' library dependencies with, help2man
 # writes the manual pages from the programs' --help, lintian checks the package, and dbus-daemon
-# runs the private session bus of the KWin focus test. nodejs and npm run the OpenRGB SDK client
-# that the SDK server's tests drive it with.
+# runs the private session bus of the KWin focus test.
 TARSEL_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -13,7 +12,6 @@ TARSEL_PACKAGES=(
   xvfb xauth libxtst-dev libxcb1-dev openbox dbus-daemon fonts-liberation fonts-wqy-microhei
   clang-14 libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file help2man lintian
-  nodejs npm
 )
 
 as_root() {
@@ -35,6 +33,16 @@ ensure_packages() {
     as_root apt-get update -qq
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+}
+
+# ensure_node: Node.js and npm, which run the OpenRGB SDK client that the SDK server's tests drive
+# it with. A machine that has its own Node.js (one that bundles npm and conflicts with Debian's
+# npm package) keeps it; Debian's packages come only where the commands are missing.
+ensure_node() {
+  local missing=()
+  command -v node > /dev/null || missing+=(nodejs)
+  command -v npm > /dev/null || missing+=(npm)
+  [ ${#missing[@]} -eq 0 ] || ensure_packages "${missing[@]}"
 }
 
 # configure_tree DIR [cmake options...]

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "config/atomic_file.h"
+#include "config/settings_file_text.h"
 #include "config/settings_text.h"
 #include "config/utf_text.h"
 
@@ -19,46 +19,15 @@ FollowFocusSettings ReadFollowFocusSettings(const SettingsReader& settings) {
   return result;
 }
 
-namespace {
-
-constexpr std::size_t kMaxSettingsBytes = std::size_t{1} << 20;
-
-// A settings reader over the text of the file as it is now.
-class SettingsText final : public SettingsReader {
- public:
-  explicit SettingsText(std::string text) : text_(std::move(text)) {}
-  std::optional<std::string> ReadString(std::string_view key) const override {
-    return ReadGeneralSetting(text_, key);
-  }
-
- private:
-  std::string text_;
-};
-
-}  // namespace
-
 FollowFocusSettings ReadFollowFocusSettingsFile(const std::filesystem::path& settingsFile) {
-  std::vector<uint8_t> bytes;
-  if (!ReadFilePrefix(settingsFile, kMaxSettingsBytes, bytes).ok()) return {};
-  return ReadFollowFocusSettings(SettingsText(std::string(bytes.begin(), bytes.end())));
+  std::optional<std::string> text = ReadSettingsFileText(settingsFile);
+  if (!text) return {};
+  return ReadFollowFocusSettings(SettingsFileText(std::move(*text)));
 }
 
 FileStatus WriteFollowFocusSetting(const std::filesystem::path& settingsFile, std::string_view key,
                                    std::string_view value) {
-  std::vector<uint8_t> bytes;
-  std::error_code error;
-  if (std::filesystem::exists(std::filesystem::symlink_status(settingsFile, error))) {
-    if (FileStatus read = ReadFilePrefix(settingsFile, kMaxSettingsBytes, bytes); !read.ok()) {
-      return read;
-    }
-  } else if (settingsFile.has_parent_path()) {
-    std::filesystem::create_directories(settingsFile.parent_path(), error);
-  }
-  const std::string text = WithGeneralSetting(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), key,
-      EncodeSettingValue(value));
-  return ReplaceFileAtomically(
-      settingsFile, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  return WriteGeneralSettingToFile(settingsFile, key, value);
 }
 
 }  // namespace tarsel
