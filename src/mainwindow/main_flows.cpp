@@ -152,8 +152,8 @@ WriteResult MainFlows::ChangeForClient(const std::function<void(DeviceStateBlock
     return none;
   }
   const BusyScope busy(view_);
-  // From the first change of the block to the window showing the result: the client's change is
-  // whole before anything else may run.
+  // From the first change of the block to the window showing the result: this change is whole
+  // before another client's may start.
   KeyboardWork work(view_.Host(), keyboardWork_);
   const uint8_t effectShown = config_.block.effect;
   const auto live = std::make_unique<DeviceStateBlock>(config_.block);
