@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "app/first_working_focus_source.h"
 #include "app/program.h"
 #include "config/autostart_entry.h"
+#include "config/language.h"
 #include "config/program_folder.h"
 #include "config/user_folders.h"
 #include "device/composite_hid_transport.h"
@@ -35,6 +37,7 @@
 #include "qt/instance/local_socket_instance_guard.h"
 #include "qt/keys/qt_key_source.h"
 #include "qt/launcher/qt_launcher.h"
+#include "qt/painting/picture_cache.h"
 #include "qt/program/old_cache_files.h"
 #include "qt/program/program_options.h"
 #include "qt/program/session_bus_warm_up.h"
@@ -109,6 +112,17 @@ int main(int argc, char* argv[]) {
     std::printf("tarsel %s\n", tarsel::kTarselVersion);
     return 0;
   }
+  using namespace tarsel;
+  // The skin pictures are decoded on the second core while the toolkit connects to the display
+  // (where they are and in which language is known without it): the window sizes itself to its
+  // background and draws its first frame from them.
+  const ProgramFolders folders = FindProgramFolders();
+  QtSettingsReader settings;
+  std::future<std::vector<PictureCache::Decoded>> skinPictures =
+      std::async(std::launch::async,
+                 [folder = SkinFolder(folders.resources, ReadLanguage(settings)).string()] {
+                   return PictureCache::DecodeFolder(folder);
+                 });
   QApplication app(argc, argv);
   const std::optional<std::string> reportLogPath = options.reportLogPath;
   QApplication::setApplicationName(QStringLiteral("Tarsel Gaming Keyboard"));
@@ -116,7 +130,6 @@ int main(int argc, char* argv[]) {
   QApplication::setDesktopFileName(QStringLiteral("com.brenmor.tarsel"));
   // The window hides to the tray; only the main window's end ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
-  using namespace tarsel;
   const UserEnvironment userEnvironment = ReadUserEnvironment();
   // The tray's check before the first frame asks the session bus; have the connection by then.
   const std::jthread busWarmUp = StartSessionBusWarmUp();
@@ -135,7 +148,6 @@ int main(int argc, char* argv[]) {
   QtTray tray;
   PosixShell shell;
   QtLauncher launcher;
-  QtSettingsReader settings;
   // Message boxes and the file and colour pickers speak the window's language.
   ToolkitTranslations toolkitTexts;
   if (!toolkitTexts.Install(ReadLanguage(settings))) {
@@ -157,7 +169,6 @@ int main(int argc, char* argv[]) {
   X11FocusSource x11Focus;
   FirstWorkingFocusSource focus({&kwinFocus, &x11Focus});
   QtFileWatch fileWatch;
-  const ProgramFolders folders = FindProgramFolders();
   if (folders.data.empty()) {
     // Never fall back to the working directory for the user's files.
     std::fputs("tarsel: no home folder for the data files: set HOME or XDG_DATA_HOME\n", stderr);
@@ -203,6 +214,7 @@ int main(int argc, char* argv[]) {
     }
     program.app().RequestExit();
   });
+  windows.Pictures().Adopt(skinPictures.get());
   program.app().InitInstance();
   return 0;
 }
