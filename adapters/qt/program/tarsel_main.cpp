@@ -25,11 +25,9 @@
 #include "config/language.h"
 #include "config/program_folder.h"
 #include "config/user_folders.h"
-#include "device/composite_hid_transport.h"
 #include "device/link_report_log.h"
-#include "hidapi_transport.h"
+#include "keyboards/keyboard_sources.h"
 #include "posix/posix_shell.h"
-#include "posix/socket_folder_watch.h"
 #include "qt/dialogs/qt_dialogs.h"
 #include "qt/focus/kwin_focus_source.h"
 #include "qt/focus/qt_file_watch.h"
@@ -46,9 +44,7 @@
 #include "qt/settings/toolkit_translations.h"
 #include "qt/tray/qt_tray.h"
 #include "qt/window/qt_window_host.h"
-#include "sim_socket_transport.h"
 #include "tarsel_version.h"
-#include "udev/udev_device_change_source.h"
 
 namespace {
 
@@ -135,12 +131,7 @@ int main(int argc, char* argv[]) {
   const std::jthread busWarmUp = StartSessionBusWarmUp();
   RemoveOldCacheFiles(UserCacheHome(userEnvironment));
 
-  // Real keyboards first, then the simulator.
-  CompositeHidTransport transport;
-  transport.Add(std::make_unique<HidapiTransport>());
-  auto simulator = std::make_unique<SimSocketTransport>();
-  const std::string simulatorFolder = simulator->Folder();
-  transport.Add(std::move(simulator));
+  const std::unique_ptr<HidTransport> transport = MakeKeyboardTransport();
   LinkReportLog reportLog("tarsel", std::cerr);
 
   QtWindowFactory windows;
@@ -158,9 +149,11 @@ int main(int argc, char* argv[]) {
   }
   LocalSocketInstanceGuard instanceGuard;
   ReportLogOnClaim guard(instanceGuard, reportLog, reportLogPath);
-  UdevDeviceChangeSource keyboardChanges;
-  SocketFolderWatch simulatorChanges(simulatorFolder);
-  CompositeDeviceChangeSource deviceChanges({&keyboardChanges, &simulatorChanges});
+  const std::vector<std::unique_ptr<DeviceChangeSource>> changeSources =
+      MakeKeyboardChangeSources();
+  std::vector<DeviceChangeSource*> watched;
+  for (const auto& source : changeSources) watched.push_back(source.get());
+  CompositeDeviceChangeSource deviceChanges(std::move(watched));
 
   QtKeySource keys;
   // KWin's script on a Plasma Wayland session, else the X11 window manager's active window.
@@ -201,7 +194,7 @@ int main(int argc, char* argv[]) {
               .fileName()
               .toStdString()};
   TarselProgram program(
-      transport, desktop,
+      *transport, desktop,
       [](std::chrono::milliseconds delay, std::function<void()> task) {
         QTimer::singleShot(delay, QCoreApplication::instance(), std::move(task));
       },
