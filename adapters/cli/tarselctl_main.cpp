@@ -11,41 +11,17 @@
 #include "config/autostart_entry.h"
 #include "config/program_folder.h"
 #include "config/user_folders.h"
-#include "device/composite_hid_transport.h"
-#include "hidapi_transport.h"
+#include "keyboards/keyboard_sources.h"
 #include "posix/control_server.h"
 #include "posix/settings_file.h"
-#include "posix/socket_folder_watch.h"
-#include "sim_socket_transport.h"
-#include "udev/udev_device_change_source.h"
-
-namespace {
-
-// Real keyboards first, then the simulator.
-std::unique_ptr<tarsel::HidTransport> MakeTransport() {
-  auto transport = std::make_unique<tarsel::CompositeHidTransport>();
-  transport->Add(std::make_unique<tarsel::HidapiTransport>());
-  transport->Add(std::make_unique<tarsel::SimSocketTransport>());
-  return transport;
-}
-
-std::vector<std::unique_ptr<tarsel::DeviceChangeSource>> MakeChangeSources() {
-  std::vector<std::unique_ptr<tarsel::DeviceChangeSource>> sources;
-  sources.push_back(std::make_unique<tarsel::UdevDeviceChangeSource>());
-  sources.push_back(
-      std::make_unique<tarsel::SocketFolderWatch>(tarsel::SimSocketTransport().Folder()));
-  return sources;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   std::thread signalWaiter;
   const tarsel::UserEnvironment user = tarsel::ReadUserEnvironment();
   const tarsel::ProgramFolders folders = tarsel::FindProgramFolders();
   tarsel::ToolEnvironment environment{folders.data,
-                                      MakeTransport,
-                                      MakeChangeSources,
+                                      tarsel::MakeKeyboardTransport,
+                                      tarsel::MakeKeyboardChangeSources,
                                       std::cout,
                                       std::cerr,
                                       [&](std::function<void()> stop) {

@@ -82,6 +82,39 @@ OpaquePicture PictureCache::Decode(const std::string& path) {
   return builder.Finish();
 }
 
+std::vector<PictureCache::Decoded> PictureCache::DecodeFolder(const std::string& folder) {
+  std::string base = folder;
+  if (!base.empty() && base.back() != '/') base += '/';
+  std::vector<std::string> names;
+  {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(base.c_str()), ::closedir);
+    if (!dir) return {};
+    while (dirent* e = ::readdir(dir.get())) {
+      const std::string_view name(e->d_name);
+      if (name.size() > 4 && AsciiLower(name.substr(name.size() - 4)) == ".png") {
+        names.emplace_back(name);
+      }
+    }
+  }
+  std::vector<Decoded> decoded;
+  for (const std::string& name : names) {
+    // The key the lookup makes for this file: the folder as asked, then the name on disk.
+    std::string path = base + name;
+    // The version before the decoding: a file replaced meanwhile is decoded again when used.
+    const std::optional<FileVersion> version = VersionOf(path);
+    if (!version) continue;
+    OpaquePicture picture = Decode(path);
+    if (!picture.isNull()) decoded.push_back({std::move(path), *version, std::move(picture)});
+  }
+  return decoded;
+}
+
+void PictureCache::Adopt(std::vector<Decoded> pictures) {
+  for (Decoded& d : pictures) {
+    pictures_.insert_or_assign(std::move(d.path), Entry{std::move(d.picture), d.version});
+  }
+}
+
 OpaquePicture PictureCache::Decode(ResourcePicture picture) {
   return Decode(ResourcePath(picture));
 }

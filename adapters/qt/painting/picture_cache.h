@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "config/file_identity.h"
 #include "platform/canvas.h"
@@ -47,6 +48,18 @@ class PictureCache {
   // cannot be read.
   static OpaquePicture Decode(const std::string& path);
   static OpaquePicture Decode(ResourcePicture picture);
+  // A picture decoded ahead of its first use, under the version of the file it was decoded from.
+  struct Decoded {
+    std::string path;
+    FileVersion version;
+    OpaquePicture picture;
+  };
+  // Decodes every picture file directly in folder (not in its sub-folders), for Adopt. Safe on
+  // any thread: the program runs it on the second core while the toolkit connects to the display.
+  static std::vector<Decoded> DecodeFolder(const std::string& folder);
+  // Takes pictures decoded elsewhere as if decoded here: a file changed since is decoded again
+  // when asked for.
+  void Adopt(std::vector<Decoded> pictures);
   // Forgets every decoded picture (built-in ones too) and folder listing, for a window that no
   // longer shows: later calls decode again, to the same pixels. Not during a pass, whose pictures
   // are in use.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -18,19 +19,19 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "app/composite_device_change_source.h"
 #include "app/first_working_focus_source.h"
 #include "app/program.h"
 #include "config/autostart_entry.h"
+#include "config/language.h"
 #include "config/program_folder.h"
 #include "config/user_folders.h"
-#include "device/composite_hid_transport.h"
 #include "device/link_report_log.h"
-#include "hidapi_transport.h"
+#include "keyboards/keyboard_sources.h"
 #include "platform/system_clock.h"
 #include "posix/posix_shell.h"
-#include "posix/socket_folder_watch.h"
 #include "qt/dialogs/qt_dialogs.h"
 #include "qt/focus/kwin_focus_source.h"
 #include "qt/focus/qt_file_watch.h"
@@ -38,6 +39,7 @@
 #include "qt/instance/local_socket_instance_guard.h"
 #include "qt/keys/qt_key_source.h"
 #include "qt/launcher/qt_launcher.h"
+#include "qt/painting/picture_cache.h"
 #include "qt/program/old_cache_files.h"
 #include "qt/program/program_options.h"
 #include "qt/program/qt_sdk_hooks.h"
@@ -49,9 +51,7 @@
 #include "qt/window/qt_window_host.h"
 #include "sdkserver/sdk_service.h"
 #include "service/served_program.h"
-#include "sim_socket_transport.h"
 #include "tarsel_version.h"
-#include "udev/udev_device_change_source.h"
 
 namespace {
 
@@ -136,15 +136,6 @@ void NameTheApplication() {
   QApplication::setQuitOnLastWindowClosed(false);
 }
 
-// Real keyboards first, then the simulator; returns the simulator's socket folder.
-std::string AddTransports(tarsel::CompositeHidTransport& transport) {
-  transport.Add(std::make_unique<tarsel::HidapiTransport>());
-  auto simulator = std::make_unique<tarsel::SimSocketTransport>();
-  std::string simulatorFolder = simulator->Folder();
-  transport.Add(std::move(simulator));
-  return simulatorFolder;
-}
-
 // Message boxes and the file and colour pickers speak the window's language.
 void InstallToolkitTranslations(tarsel::ToolkitTranslations& texts,
                                 const tarsel::QtSettingsReader& settings) {
@@ -204,17 +195,25 @@ int main(int argc, char* argv[]) {
       std::span<const char* const>(argv + 1, static_cast<std::size_t>(std::max(argc - 1, 0))));
   if (const std::optional<int> exitCode = AnswerWithoutToolkit(parsed)) return *exitCode;
   const tarsel::ProgramOptions& options = std::get<tarsel::ProgramOptions>(parsed);
+  using namespace tarsel;
+  // The skin pictures are decoded on the second core while the toolkit connects to the display
+  // (where they are and in which language is known without it): the window sizes itself to its
+  // background and draws its first frame from them.
+  QtSettingsReader settings;
+  std::future<std::vector<PictureCache::Decoded>> skinPictures = std::async(
+      std::launch::async,
+      [folder = SkinFolder(FindProgramFolders().resources, ReadLanguage(settings)).string()] {
+        return PictureCache::DecodeFolder(folder);
+      });
   QApplication app(argc, argv);
   const std::optional<std::string> reportLogPath = options.reportLogPath;
   NameTheApplication();
-  using namespace tarsel;
   const UserEnvironment userEnvironment = ReadUserEnvironment();
   // The tray's check before the first frame asks the session bus; have the connection by then.
   const std::jthread busWarmUp = StartSessionBusWarmUp();
   RemoveOldCacheFiles(UserCacheHome(userEnvironment));
 
-  CompositeHidTransport transport;
-  const std::string simulatorFolder = AddTransports(transport);
+  const std::unique_ptr<HidTransport> transport = MakeKeyboardTransport();
   LinkReportLog reportLog("tarsel", std::cerr);
 
   QtWindowFactory windows;
@@ -222,7 +221,6 @@ int main(int argc, char* argv[]) {
   QtTray tray;
   PosixShell shell;
   QtLauncher launcher;
-  QtSettingsReader settings;
   ToolkitTranslations toolkitTexts;
   InstallToolkitTranslations(toolkitTexts, settings);
   LocalSocketInstanceGuard instanceGuard;
@@ -233,9 +231,11 @@ int main(int argc, char* argv[]) {
     if (reportLogPath) (void)reportLog.Open(*reportLogPath);
     if (startServing) startServing();
   });
-  UdevDeviceChangeSource keyboardChanges;
-  SocketFolderWatch simulatorChanges(simulatorFolder);
-  CompositeDeviceChangeSource deviceChanges({&keyboardChanges, &simulatorChanges});
+  const std::vector<std::unique_ptr<DeviceChangeSource>> changeSources =
+      MakeKeyboardChangeSources();
+  std::vector<DeviceChangeSource*> watched;
+  for (const auto& source : changeSources) watched.push_back(source.get());
+  CompositeDeviceChangeSource deviceChanges(std::move(watched));
 
   QtKeySource keys;
   // KWin's script on a Plasma Wayland session, else the X11 window manager's active window.
@@ -272,7 +272,7 @@ int main(int argc, char* argv[]) {
   desktop.keyboardEvents = [&toWatchers](const std::string& event) {
     if (toWatchers) toWatchers(event);
   };
-  TarselProgram program(transport, desktop, schedule,
+  TarselProgram program(*transport, desktop, schedule,
                         reportLogPath ? reportLog.Logger() : ReportLogger{});
   // The program owns the keyboard while it runs: tarselctl's keyboard commands come here.
   ServedProgram served(program, DefaultControlSocketPath(), PostToUiThread, schedule);
@@ -312,6 +312,7 @@ int main(int argc, char* argv[]) {
     CloseModalDialogs();
     program.app().RequestExit();
   });
+  windows.Pictures().Adopt(skinPictures.get());
   program.app().InitInstance();
   return 0;
 }

@@ -4,12 +4,16 @@
 
 #include <QImage>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "qt/painting/picture_cache.h"
 #include "qt/painting/qt_canvas.h"
 #include "qt/painting/text_layout_cache.h"
 #include "support/skin_folder_fixture.h"
+#include "support/temp_folder.h"
 
 namespace tarsel::testing {
 namespace {
@@ -40,6 +44,32 @@ TEST(PictureCachePass, AFileChangedDuringAPassShowsFromTheNextPass) {
   ASSERT_NE(cache.Get(dir, "late.png"), nullptr);
   std::filesystem::remove(dir + "/late.png");
   EXPECT_NE(cache.Get(dir, "late.png"), nullptr) << "found earlier in this pass";
+}
+
+// Pictures decoded ahead (on another thread, while the toolkit starts) are taken as they are, until
+// their file changes.
+TEST(PictureCacheAhead, PicturesDecodedAheadAreUsedUntilTheirFileChanges) {
+  TempFolder folder;
+  const std::string dir = folder.path().string();
+  SavePicture(dir + "Main.png", 4, Qt::red);
+  std::filesystem::create_directory(dir + "Sub");
+  SavePicture(dir + "Sub/inner.png", 4, Qt::green);
+  std::ofstream(dir + "notes.txt") << "not a picture";
+  std::vector<PictureCache::Decoded> decoded = PictureCache::DecodeFolder(dir);
+  ASSERT_EQ(decoded.size(), 1u) << "only the pictures directly in the folder";
+  EXPECT_EQ(decoded[0].path, dir + "Main.png");
+  EXPECT_EQ(decoded[0].picture.width(), 4);
+
+  // A stand-in of another width shows that the cache took it and decoded nothing.
+  SavePicture(dir + "Sub/wide.png", 7, Qt::red);
+  decoded[0].picture = PictureCache::Decode(dir + "Sub/wide.png");
+  PictureCache cache;
+  cache.Adopt(std::move(decoded));
+  ASSERT_NE(cache.Get(dir, "main.png"), nullptr);
+  EXPECT_EQ(cache.Get(dir, "main.png")->width(), 7);
+  SavePicture(dir + "Main.png", 6, Qt::blue);
+  ASSERT_NE(cache.Get(dir, "main.png"), nullptr);
+  EXPECT_EQ(cache.Get(dir, "main.png")->width(), 6) << "a file changed since is decoded again";
 }
 
 // Draws every case on one picture, through the cache or around it.
