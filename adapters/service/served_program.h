@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "app/served_keyboard.h"
+#include "app/program_keyboard_owner.h"
 #include "app/served_requests.h"
 #include "posix/control_server.h"
 
@@ -27,10 +27,10 @@ class ServedProgram {
   // For ProgramDesktop::keyboardEvents, on the UI thread.
   void OnKeyboardEvent(const std::string& event);
 
-  ServedKeyboard& keyboard() { return served_; }
+  ProgramKeyboardOwner& keyboard() { return served_; }
 
  private:
-  ServedKeyboard served_;
+  ProgramKeyboardOwner served_;
   ServedRequests requests_;
   ControlServer server_;
 };

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/served_keyboard.h"
+#include "app/program_keyboard_owner.h"
 #include "control/control_protocol.h"
 #include "control/control_service.h"
 #include "device/opened_keyboard.h"
@@ -24,7 +24,8 @@ class ServedRequests {
   static constexpr std::chrono::milliseconds kBusyRetry{10};
 
   // owner and keyboard must outlive this; schedule runs a task later on the UI thread.
-  ServedRequests(ServedKeyboard& owner, OpenedKeyboard& keyboard, OpenedKeyboard::Schedule schedule)
+  ServedRequests(ProgramKeyboardOwner& owner, OpenedKeyboard& keyboard,
+                 OpenedKeyboard::Schedule schedule)
       : owner_(owner), keyboard_(keyboard), service_(owner), schedule_(std::move(schedule)) {}
 
   void Serve(const ControlRequest& request, std::function<void(std::string)> answer);
@@ -38,7 +39,7 @@ class ServedRequests {
   // Serves the waiting requests in the order they came, as far as it may now.
   void ServeWaiting();
 
-  ServedKeyboard& owner_;
+  ProgramKeyboardOwner& owner_;
   OpenedKeyboard& keyboard_;
   ControlService service_;
   OpenedKeyboard::Schedule schedule_;

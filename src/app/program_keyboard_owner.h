@@ -13,10 +13,11 @@
 
 namespace tarsel {
 
-class ServedKeyboard final : public KeyboardOwner {
+class ProgramKeyboardOwner final : public KeyboardOwner {
  public:
   // keyboard and app must outlive this.
-  ServedKeyboard(OpenedKeyboard& keyboard, CVelkanApp& app) : keyboard_(keyboard), app_(app) {}
+  ProgramKeyboardOwner(OpenedKeyboard& keyboard, CVelkanApp& app)
+      : keyboard_(keyboard), app_(app) {}
 
   bool KeyboardReady() const override;
   bool Busy() const override;

@@ -1,4 +1,4 @@
-#include "app/served_keyboard.h"
+#include "app/program_keyboard_owner.h"
 
 #include <memory>
 
@@ -6,38 +6,39 @@
 
 namespace tarsel {
 
-bool ServedKeyboard::KeyboardReady() const {
+bool ProgramKeyboardOwner::KeyboardReady() const {
   // The window runs between the app's Open and Close only.
   return app_.window() != nullptr && app_.window()->flows().KeyboardRead();
 }
 
-bool ServedKeyboard::Busy() const {
+bool ProgramKeyboardOwner::Busy() const {
   return app_.window() != nullptr && app_.window()->flows().KeyboardWorkUnderWay();
 }
 
-const Configuration& ServedKeyboard::Held() const {
+const Configuration& ProgramKeyboardOwner::Held() const {
   return app_.config();
 }
 
-std::string ServedKeyboard::Location() const {
+std::string ProgramKeyboardOwner::Location() const {
   return KeyboardReady() ? keyboard_.Link().DevicePath() : "";
 }
 
-WriteResult ServedKeyboard::Change(const std::function<void(DeviceStateBlock&)>& edit) {
+WriteResult ProgramKeyboardOwner::Change(const std::function<void(DeviceStateBlock&)>& edit) {
   return ChangeFor(edit, nullptr, KeymapTiming::AtOnce);
 }
 
-WriteResult ServedKeyboard::ChangeInStream(const std::function<void(DeviceStateBlock&)>& edit) {
+WriteResult ProgramKeyboardOwner::ChangeInStream(
+    const std::function<void(DeviceStateBlock&)>& edit) {
   return ChangeFor(edit, nullptr, KeymapTiming::WhenQuiet);
 }
 
-WriteResult ServedKeyboard::ChangeWithAssignments(
+WriteResult ProgramKeyboardOwner::ChangeWithAssignments(
     const std::function<void(DeviceStateBlock&)>& edit, const ActionStore* store) {
   return ChangeFor(edit, store, KeymapTiming::AtOnce);
 }
 
-WriteResult ServedKeyboard::ChangeFor(const std::function<void(DeviceStateBlock&)>& edit,
-                                      const ActionStore* store, KeymapTiming timing) {
+WriteResult ProgramKeyboardOwner::ChangeFor(const std::function<void(DeviceStateBlock&)>& edit,
+                                            const ActionStore* store, KeymapTiming timing) {
   keymapProblem_.clear();
   if (!KeyboardReady()) {
     WriteResult none;
@@ -53,21 +54,21 @@ WriteResult ServedKeyboard::ChangeFor(const std::function<void(DeviceStateBlock&
   return result;
 }
 
-ReadResult ServedKeyboard::ReadWhole(Configuration& config) {
+ReadResult ProgramKeyboardOwner::ReadWhole(Configuration& config) {
   if (!KeyboardReady()) return {ReadStatus::NoKeyboard, HidStatus::Failed};
   return keyboard_.ReadConfiguration(config);
 }
 
-ReadResult ServedKeyboard::ReadVersion(std::array<uint8_t, 4>& firmwareVersion) {
+ReadResult ProgramKeyboardOwner::ReadVersion(std::array<uint8_t, 4>& firmwareVersion) {
   if (!KeyboardReady()) return {ReadStatus::NoKeyboard, HidStatus::Failed};
   return keyboard_.ReadVersion(firmwareVersion);
 }
 
-void ServedKeyboard::WatchReady(std::function<void(bool ready)> observer) {
+void ProgramKeyboardOwner::WatchReady(std::function<void(bool ready)> observer) {
   readyObserver_ = std::move(observer);
 }
 
-void ServedKeyboard::OnKeyboardEvent() {
+void ProgramKeyboardOwner::OnKeyboardEvent() {
   const bool ready = KeyboardReady();
   if (ready == readyTold_) return;
   readyTold_ = ready;
