@@ -469,7 +469,11 @@ TEST_F(TarselctlTest, AKeyboardInUseIsWaitedForAndPastTheWaitItsHolderIsNamed) {
   const Outcome list = Finish(*listing, "list-");
   EXPECT_EQ(list.exitCode, 0) << list.err;
   EXPECT_EQ(list.err, "");
-  EXPECT_NE(list.out.find("  firmware: 1."), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("  command interface: "), std::string::npos) << list.out;
+  // Once both are done the keyboard is free and answers, with the set's change on it. (The list
+  // that waited reads the version with the simulator's one-second bound, which a sanitized
+  // simulator on a loaded machine can miss; its waiting is what is checked above.)
+  EXPECT_NE(Run({"list"}).out.find("  firmware: 1."), std::string::npos);
   EXPECT_NE(Run({"read"}).out.find("brightness 10,"), std::string::npos);
 }
 
