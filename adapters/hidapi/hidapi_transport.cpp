@@ -76,7 +76,7 @@ HidOpenProblem HidapiTransport::DiagnoseOpen(const std::string& path) {
   const std::optional<InterfacePath> parsed = ParseInterfacePath(path);
   if (!parsed) return {};
   HidOpenProblem problem = system_->DiagnoseOpen(parsed->node);
-  if (!problem.permissionDenied) DiagnoseLock(parsed->node, false, problem);
+  if (!problem.permissionDenied) lockFailures_.Diagnose(parsed->node, false, problem);
   return problem;
 }
 
@@ -88,6 +88,7 @@ std::unique_ptr<HidDevice> HidapiTransport::OpenFor(const std::string& path, Hid
   UniqueFd lock;
   if (role == HidRole::Command) {
     LockAttempt attempt = TryLockFile(parsed->node, false);
+    lockFailures_.Note(parsed->node, attempt);
     if (attempt.busy) return nullptr;
     lock = std::move(attempt.held);
   }

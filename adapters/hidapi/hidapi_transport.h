@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/hid.h"
+#include "posix/keyboard_lock_file.h"
 
 namespace tarsel {
 
@@ -29,6 +30,7 @@ class HidapiTransport final : public HidTransport {
 
  private:
   const std::unique_ptr<HidNodeSystem> system_;
+  LockFailures lockFailures_;
 };
 
 }  // namespace tarsel

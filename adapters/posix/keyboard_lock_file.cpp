@@ -129,4 +129,27 @@ void DiagnoseLock(const std::filesystem::path& path, bool create, HidOpenProblem
   problem.holderProgram = attempt.holderProgram;
 }
 
+void LockFailures::Note(const std::filesystem::path& path, const LockAttempt& attempt) {
+  std::lock_guard lock(mutex_);
+  if (attempt.busy) {
+    busy_[path] = {attempt.holderPid, attempt.holderProgram};
+  } else {
+    busy_.erase(path);
+  }
+}
+
+void LockFailures::Diagnose(const std::filesystem::path& path, bool create,
+                            HidOpenProblem& problem) const {
+  {
+    std::lock_guard lock(mutex_);
+    if (const auto it = busy_.find(path); it != busy_.end()) {
+      problem.inUse = true;
+      problem.holderPid = it->second.pid;
+      problem.holderProgram = it->second.program;
+      return;
+    }
+  }
+  DiagnoseLock(path, create, problem);
+}
+
 }  // namespace tarsel

@@ -7,13 +7,15 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/hid.h"
 #include "config/unique_fd.h"
+#include "platform/hid.h"
 
 namespace tarsel {
 
@@ -38,5 +40,24 @@ std::unique_ptr<HidDevice> HoldingLock(std::unique_ptr<HidDevice> device, Unique
 
 // Fills problem's inUse and holder when path's lock is held by someone else.
 void DiagnoseLock(const std::filesystem::path& path, bool create, HidOpenProblem& problem);
+
+// What a transport's last opening of each lock file found. Asked why an opening failed, it tells
+// what that opening found even when the holder has let go since: a fresh look would then find the
+// lock free and call a held keyboard absent.
+class LockFailures {
+ public:
+  // Remembers a busy attempt, forgets the path after any other.
+  void Note(const std::filesystem::path& path, const LockAttempt& attempt);
+  // As DiagnoseLock, but from the last opening when it found the lock busy.
+  void Diagnose(const std::filesystem::path& path, bool create, HidOpenProblem& problem) const;
+
+ private:
+  struct Holder {
+    int pid = 0;
+    std::string program;
+  };
+  mutable std::mutex mutex_;
+  std::map<std::filesystem::path, Holder> busy_;
+};
 
 }  // namespace tarsel

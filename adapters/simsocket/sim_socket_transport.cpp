@@ -214,6 +214,7 @@ std::unique_ptr<HidDevice> SimSocketTransport::Open(const std::string& path) {
 std::unique_ptr<HidDevice> SimSocketTransport::OpenFor(const std::string& path, HidRole role) {
   if (role != HidRole::Command) return Open(path);
   LockAttempt lock = TryLockFile(LockFile(), true);
+  lockFailures_.Note(LockFile(), lock);
   if (lock.busy) return nullptr;
   return HoldingLock(Open(path), std::move(lock.held));
 }
@@ -221,7 +222,7 @@ std::unique_ptr<HidDevice> SimSocketTransport::OpenFor(const std::string& path, 
 HidOpenProblem SimSocketTransport::DiagnoseOpen(const std::string& path) {
   (void)path;
   HidOpenProblem problem;
-  DiagnoseLock(LockFile(), true, problem);
+  lockFailures_.Diagnose(LockFile(), true, problem);
   return problem;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/hid.h"
+#include "posix/keyboard_lock_file.h"
 
 namespace tarsel {
 
@@ -36,6 +37,7 @@ class SimSocketTransport final : public HidTransport {
  private:
   std::string folder_;
   std::chrono::milliseconds featureTimeout_;
+  LockFailures lockFailures_;
 };
 
 }  // namespace tarsel

@@ -7,6 +7,8 @@
 
 namespace tarsel {
 
+SdkLightingBridge::Frame::Frame() = default;
+
 namespace {
 
 using Kind = rgbsdk::LightingRequest::Kind;

@@ -63,6 +63,9 @@ class SdkLightingBridge final : public rgbsdk::SdkLightingPort {
  private:
   // A frame in the making: the LEDs named so far, in arrival order of the requests.
   struct Frame {
+    // Declared here and defined out of line: an optional of a nested class with default member
+    // initialisers is otherwise not default-constructible inside the class for some compilers.
+    Frame();
     std::vector<uint32_t> colors;
     std::vector<bool> named;
     uint64_t sequence = 0;  // of the newest request in it
