@@ -30,7 +30,7 @@ struct Client {
   int fd = -1;
   rgbsdk::SdkConnection connection;
   std::vector<uint8_t> out;
-  uint64_t waitingTicket = 0;  // 0: not waiting for a fresh controller
+  uint64_t waitingTicket = 0;  // zero while it waits for no fresh controller
   Clock::time_point waitSince;
   std::string closeReason;  // set: close it
 

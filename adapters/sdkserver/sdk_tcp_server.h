@@ -21,7 +21,7 @@
 namespace tarsel {
 
 struct SdkTcpServerOptions {
-  uint16_t port = 6742;  // 0: any free port (tests), see Port()
+  uint16_t port = 6742;  // zero: any free port (tests), see Port()
   std::size_t maxClients = 16;
   // A client whose unread answers pass this is closed: it stopped reading.
   std::size_t maxBufferedOutput = std::size_t{1} << 20;
